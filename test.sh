@@ -41,23 +41,32 @@ fi
 #   career_kills  a career cut ten times by SIGKILL and SIGTERM, taken up again each time
 #   bad_files     damaged game data and player's files: named, refused or kept beside,
 #                 never a crash, a hang or a game that cannot start again
+# Then, alone, since it judges the player's lap times against the machine's frame rate
+# and the others beside it load the machine past what it can allow for:
 #   keyboard_race a quick race of four laps in URAL driven at the arrow keys alone, to
 #                 the finish without the game putting the lorry back on the road
 e2e_out=$home/e2e
 mkdir -p "$e2e_out"
-declare -A e2e_script=()
-for script in quick_race display_loss career career_kills bad_files keyboard_race; do
-  tests/e2e/$script.sh > "$e2e_out/$script.out" 2>&1 &
-  e2e_script[$!]=$script
-done
 e2e_started=$SECONDS
-while [ ${#e2e_script[@]} -gt 0 ]; do
-  e2e_status=0
-  wait -n -p e2e_pid "${!e2e_script[@]}" || e2e_status=$?
-  script=${e2e_script[$e2e_pid]}
-  unset "e2e_script[$e2e_pid]"
-  echo "=== tests/e2e/$script.sh: status $e2e_status after $((SECONDS - e2e_started)) s ==="
-  cat "$e2e_out/$script.out"
-  [ "$e2e_status" -eq 0 ] || status=1
-done
+# run_e2e SCRIPT...: runs the scripts side by side, then shows each one's output as it
+# ends.
+run_e2e() {
+  local script e2e_pid e2e_status
+  declare -A e2e_script=()
+  for script in "$@"; do
+    tests/e2e/$script.sh > "$e2e_out/$script.out" 2>&1 &
+    e2e_script[$!]=$script
+  done
+  while [ ${#e2e_script[@]} -gt 0 ]; do
+    e2e_status=0
+    wait -n -p e2e_pid "${!e2e_script[@]}" || e2e_status=$?
+    script=${e2e_script[$e2e_pid]}
+    unset "e2e_script[$e2e_pid]"
+    echo "=== tests/e2e/$script.sh: status $e2e_status after $((SECONDS - e2e_started)) s ==="
+    cat "$e2e_out/$script.out"
+    [ "$e2e_status" -eq 0 ] || status=1
+  done
+}
+run_e2e quick_race display_loss career career_kills bad_files
+run_e2e keyboard_race
 exit $status
