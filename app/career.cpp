@@ -37,7 +37,7 @@ bool LoadCareer() {
   bool read = !user.empty() && ReadPlayerFile(kFileName, user, sizeof c, &bytes);
   if (read && bytes.size() != sizeof c) {
     // A shorter or longer file is not a career: the whole of it is kept for the player.
-    SetAsideDamaged(kFileName, user, WrongSizeReason(bytes.size(), sizeof c, "a career file"),
+    SetAsideDamaged(kFileName, user, &bytes, WrongSizeReason(bytes.size(), sizeof c, "a career file"),
                     "a new career starts from the shipped copy");
     read = false;
   }
@@ -50,7 +50,7 @@ bool LoadCareer() {
       // Either way the old bytes stay beside: a repair guesses, and the player may know
       // better.
       const bool repair = wrong <= kMostRepairedCareerValues;
-      SetAsideDamaged(kFileName, user, "holds values the game never writes (" + fields + ")",
+      SetAsideDamaged(kFileName, user, &bytes, "holds values the game never writes (" + fields + ")",
                       repair ? "the rest of the career is kept and these fields repaired"
                              : "a new career starts from the shipped copy");
       if (repair) c = repaired;

@@ -45,21 +45,23 @@ bool ReadPlayerFile(const char* name, const std::string& path, size_t maxBytes, 
       return false;
     case platform::FileRead::kFailed: break;
   }
-  SetAsideDamaged(name, path, "cannot be read (" + why + ")", "the shipped copy is used");
+  SetAsideDamaged(name, path, nullptr, "cannot be read (" + why + ")", "the shipped copy is used");
   return false;
 }
 
-void SetAsideDamaged(const char* name, const std::string& path, const std::string& why, const char* instead) {
-  std::string moveWhy;
-  const std::string aside = platform::KeepDamagedFile(path, &moveWhy);
-  if (!aside.empty()) {
-    std::printf("%s: %s %s; kept as %s, %s\n", name, path.c_str(), why.c_str(), aside.c_str(), instead);
+void SetAsideDamaged(const char* name, const std::string& path, const std::string* judged, const std::string& why,
+                     const char* instead) {
+  std::string keepWhy;
+  platform::KeptCopy kept;
+  if (platform::KeepDamagedFile(path, judged, &kept, &keepWhy)) {
+    std::printf("%s: %s %s; %s as %s, %s\n", name, path.c_str(), why.c_str(), kept.earlier ? "already kept" : "kept",
+                kept.path.c_str(), instead);
   } else {
     // It stays where it is, and no save may take its place: a folder that refused the
-    // move may take a save later (its mode changed, a disk remounted).
+    // copy may take a save later (its mode changed, a disk remounted).
     HoldFile(path);
     std::printf("%s: %s %s; it could not be set aside (%s) and is not saved over while the game runs; %s\n",
-                name, path.c_str(), why.c_str(), moveWhy.c_str(), instead);
+                name, path.c_str(), why.c_str(), keepWhy.c_str(), instead);
   }
   std::fflush(stdout);
 }

@@ -207,28 +207,18 @@ std::string ClampSettings(GameSettings* s) {
       &s->controlDevice, s->controlDevice == kControlDeviceKeyboard || s->controlDevice == kControlDeviceJoystick,
       shipped.controlDevice);
 
-  bool unbound = false, undrivable = false;
-  for (int slot = 0; slot < kBindingSlots; ++slot) {
-    int32_t& code = s->bindings.slot[slot];
+  // A code that names no key or joystick control clears its own slot and no other: the
+  // player's other codes stay, and where the slots left cannot steer, throttle or brake
+  // the keyboard's shipped keys drive in their place (CheckDrivingBindings, at every
+  // mapping pass) without being written over them.
+  bool unbound = false;
+  for (int32_t& code : s->bindings.slot) {
     if (BindingUsable(code)) continue;
     code = -1;
     unbound = true;
-    undrivable |= slot < kDrivingSlots;
-  }
-  // Whether a joystick answers is not known yet: the joypad's bindings are judged as a
-  // joystick would read them.
-  if (undrivable) undrivable = !CheckDrivingBindings(s->bindings, s->controlDevice, true).Drivable();
-  // Codes that name nothing only unbind their slots, unless that leaves the lorry
-  // without steering, throttle or brake: then the shipped settings' device comes back
-  // with its bindings, the only set a race is known to be drivable with (the joypad has
-  // none of its own: the player binds it on the controls page).
-  if (undrivable) {
-    deviceFixed |= SetField(&s->controlDevice, shipped.controlDevice);
-    s->bindings = shipped.bindings;
   }
   note(deviceFixed, "control device");
-  note(unbound && !undrivable, "control bindings");
-  note(undrivable, "control bindings (steering, throttle or brake left unbound: the keyboard's shipped bindings are back)");
+  note(unbound, "control bindings");
   return fixed;
 }
 
@@ -257,7 +247,7 @@ bool LoadSettings() {
   bool read = !user.empty() && ReadPlayerFile(kFileName, user, kSettingsFileSize, &bytes);
   if (read && bytes.size() != kSettingsFileSize) why = WrongSizeReason(bytes.size(), kSettingsFileSize, "a settings file");
   if (read && !DecodeSettings(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &s, why.empty() ? &why : nullptr)) {
-    SetAsideDamaged(kFileName, user, why, "the shipped settings are used");
+    SetAsideDamaged(kFileName, user, &bytes, why, "the shipped settings are used");
     read = false;
   }
   if (!read && !TryLoadBase(&s)) {

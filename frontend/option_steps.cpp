@@ -4,6 +4,7 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "app/settings.h"
 #include "app/sound.h"
@@ -31,20 +32,25 @@ void StepDisplayMode(int step) {
   GraphicsChanged = 1;
 }
 
-// Only the steps 0-2-4-8 move, and never past what the device offers; any other level
-// (16 or 32, or a 3 from the file) stays as it is, since the renderer draws it as set.
+// The levels the arrows step through, Off first.
+constexpr int kAntiAliasingSteps[] = {0, 2, 4, 8};
+
+// One listed level up or down, never past what the device offers. A level the list does
+// not hold (a 3 or a 16 from the file, drawn as set) steps to its neighbours in the list,
+// so that a player can always turn it down or off.
 void StepAntiAliasing(int step) {
-  const int most = MaxSamples;
   int& aa = PendingGraphics.antiAliasing;
+  int next = aa;
   if (step < 0) {
-    if (aa == 8) aa = std::min(most, 4);
-    else if (aa == 4) aa = std::min(most, 2);
-    else if (aa == 2) aa = 0;
+    for (int v : kAntiAliasingSteps)
+      if (v < aa) next = v;
   } else {
-    if (aa == 0) aa = std::min(most, 2);
-    else if (aa == 2) aa = std::min(most, 4);
-    else if (aa == 4) aa = std::min(most, 8);
+    for (int i = static_cast<int>(std::size(kAntiAliasingSteps)) - 1; i >= 0; --i)
+      if (kAntiAliasingSteps[i] > aa) next = kAntiAliasingSteps[i];
   }
+  next = std::min(next, MaxSamples);
+  // A device that offers less than the level already set turns Right into no step.
+  if (step < 0 ? next < aa : next > aa) aa = next;
   PendingGraphics.apply = 1;
 }
 

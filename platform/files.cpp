@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -137,6 +138,172 @@ bool SyncFolderOf(const std::string& path, std::string* why) {
   return true;
 }
 
+std::atomic<FileStepHook> g_stepHook{nullptr};
+
+void StepDone(const char* step) {
+  if (const FileStepHook hook = g_stepHook.load()) hook(step);
+}
+
+// Writes all of data to fd; "" when it went, else why not.
+std::string WriteBytes(int fd, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = write(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? std::strerror(errno) : "nothing more could be written";
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return "";
+}
+
+// A new temporary file beside path (CreateFileBeside) holding what `fill` writes into
+// it, synced and closed, so that it is whole before the caller names it; its lock lives
+// on in *lockFd until the caller has. On failure the file is gone and `reason` says why.
+template <typename Fill>
+bool WriteTemporaryBeside(const std::string& path, Fill fill, std::string* tmp, int* lockFd, std::string* reason) {
+  const int fd = CreateFileBeside(path, tmp);
+  if (fd < 0) return Fail(reason, std::strerror(errno));
+  *reason = fill(fd);
+  // A full disk may only show at the flush or the close, so the close is checked too,
+  // with the lock held through a second descriptor.
+  if (fsync(fd) != 0 && reason->empty()) *reason = std::strerror(errno);
+  *lockFd = dup(fd);
+  if (close(fd) != 0 && reason->empty()) *reason = std::strerror(errno);
+  if (reason->empty()) StepDone("written");
+  if (reason->empty()) return true;
+  unlink(tmp->c_str());
+  if (*lockFd >= 0) close(*lockFd);
+  *lockFd = -1;
+  return false;
+}
+
+constexpr char kDamagedMark[] = ".damaged";
+
+std::string DamagedName(const std::string& path, unsigned long n) {
+  return path + kDamagedMark + (n == 1 ? "" : "." + std::to_string(n));
+}
+
+// The number of a damaged copy's name that DamagedName gives for fileName (1 for the
+// bare .damaged), else 0.
+unsigned long DamagedNumberOf(const char* entry, const std::string& fileName) {
+  const size_t markLength = sizeof kDamagedMark - 1;
+  if (std::strncmp(entry, fileName.c_str(), fileName.size()) != 0) return 0;
+  const char* rest = entry + fileName.size();
+  if (std::strncmp(rest, kDamagedMark, markLength) != 0) return 0;
+  rest += markLength;
+  if (*rest == '\0') return 1;
+  // ".N" with N from 2, written as DamagedName writes it, and short of overflowing.
+  if (rest[0] != '.' || rest[1] < '1' || rest[1] > '9' || std::strlen(rest + 1) > 18) return 0;
+  unsigned long n = 0;
+  for (const char* d = rest + 1; *d; ++d) {
+    if (*d < '0' || *d > '9') return 0;
+    n = 10 * n + static_cast<unsigned long>(*d - '0');
+  }
+  return n >= 2 ? n : 0;
+}
+
+// Whether the open file begins with `bytes`.
+bool BeginsWith(int fd, const std::string& bytes) {
+  char buf[4096];
+  for (size_t at = 0; at < bytes.size();) {
+    const ssize_t n = pread(fd, buf, std::min(sizeof buf, bytes.size() - at), static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || std::memcmp(buf, bytes.data() + at, static_cast<size_t>(n)) != 0) return false;
+    at += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Whether two open files of the same size hold the same bytes.
+bool SameBytes(int a, int b, off_t size) {
+  char bufA[4096], bufB[4096];
+  for (off_t at = 0; at < size;) {
+    const size_t want = static_cast<size_t>(std::min<off_t>(sizeof bufA, size - at));
+    if (pread(a, bufA, want, at) != static_cast<ssize_t>(want) ||
+        pread(b, bufB, want, at) != static_cast<ssize_t>(want) || std::memcmp(bufA, bufB, want) != 0)
+      return false;
+    at += static_cast<off_t>(want);
+  }
+  return true;
+}
+
+// Looks through the damaged copies kept beside path: the highest number taken goes to
+// *taken, and the first of them that `holds` (called with the copy open, or -1 when it
+// cannot be opened, and its status) to *earlier.
+template <typename Holds>
+bool FindDamagedCopies(const std::string& path, Holds holds, unsigned long* taken, std::string* earlier,
+                       std::string* why) {
+  const std::string folder = FolderOf(path);
+  const size_t slash = path.rfind('/');
+  const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return Fail(why, folder + ": " + std::strerror(errno));
+  const int dirFd = dirfd(dir);
+  while (const dirent* e = readdir(dir)) {
+    const unsigned long n = DamagedNumberOf(e->d_name, fileName);
+    if (n == 0) continue;
+    if (n > *taken) *taken = n;
+    struct stat copy;
+    if (!earlier->empty() || fstatat(dirFd, e->d_name, &copy, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(copy.st_mode))
+      continue;
+    const int copyFd = openat(dirFd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (holds(copyFd, copy)) *earlier = DamagedName(path, n);
+    if (copyFd >= 0) close(copyFd);
+  }
+  closedir(dir);
+  return true;
+}
+
+// A hard link named `to` of the file open as fd (or, when it could not be opened, of
+// the file at path). Through /proc the link is of the very file opened; without /proc,
+// of the name once it is seen to still lead there.
+int LinkOpenFile(int fd, const std::string& path, const std::string& to) {
+  if (fd < 0) return link(path.c_str(), to.c_str());
+  char opened[32];
+  std::snprintf(opened, sizeof opened, "/proc/self/fd/%d", fd);
+  if (linkat(AT_FDCWD, opened, AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  if (errno != ENOENT) return -1;
+  struct stat a, b;
+  if (fstat(fd, &a) != 0 || lstat(path.c_str(), &b) != 0 || a.st_dev != b.st_dev || a.st_ino != b.st_ino) {
+    errno = EXDEV;  // the name leads elsewhere now: only a copy of the bytes can keep them
+    return -1;
+  }
+  return link(path.c_str(), to.c_str());
+}
+
+// The bytes of the file open as fd written beside path and named as the first free
+// damaged copy past `taken`.
+bool CopyOpenFile(int fd, const std::string& path, unsigned long taken, std::string* aside, std::string* reason) {
+  std::string tmp;
+  int lockFd = -1;
+  auto fill = [fd](int out) {
+    char buf[4096];
+    for (off_t at = 0;;) {
+      const ssize_t n = pread(fd, buf, sizeof buf, at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return std::string(std::strerror(errno));
+      if (n == 0) return std::string();
+      const std::string failed = WriteBytes(out, buf, static_cast<size_t>(n));
+      if (!failed.empty()) return failed;
+      at += n;
+    }
+  };
+  if (!WriteTemporaryBeside(path, fill, &tmp, &lockFd, reason)) return false;
+  bool named = false;
+  for (unsigned long i = taken + 1; i != 0 && !named; ++i) {
+    *aside = DamagedName(path, i);
+    named = RenameWithoutReplacing(tmp, *aside) == 0;
+    if (!named && errno != EEXIST) break;
+  }
+  if (!named) {
+    *reason = std::strerror(errno);
+    unlink(tmp.c_str());
+  }
+  close(lockFd);
+  return named;
+}
+
 }  // namespace
 
 std::string DocumentsFolder() {
@@ -167,40 +334,15 @@ bool MakeDirectories(const std::string& path, std::string* why) {
 }
 
 bool WriteFileAtomic(const std::string& path, const void* data, size_t size, std::string* why) {
-  std::string tmp;
-  const int fd = CreateFileBeside(path, &tmp);
-  if (fd < 0) return Fail(why, std::strerror(errno));
-  std::string reason;
-  const char* p = static_cast<const char*>(data);
-  size_t left = size;
-  bool ok = true;
-  while (left > 0) {
-    const ssize_t n = write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      reason = n < 0 ? std::strerror(errno) : "nothing more could be written";
-      ok = false;
-      break;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  // A full disk may only show at the flush or the close. The lock lives on in a second
-  // descriptor until the rename is done, so that the close can still be checked first.
-  if (fsync(fd) != 0 && ok) {
-    reason = std::strerror(errno);
-    ok = false;
-  }
-  const int lockFd = dup(fd);
-  if (close(fd) != 0 && ok) {
-    reason = std::strerror(errno);
-    ok = false;
-  }
+  std::string tmp, reason;
+  int lockFd = -1;
+  auto fill = [data, size](int fd) { return WriteBytes(fd, data, size); };
+  bool ok = WriteTemporaryBeside(path, fill, &tmp, &lockFd, &reason);
   if (ok && rename(tmp.c_str(), path.c_str()) != 0) {
     reason = std::strerror(errno);
     ok = false;
+    unlink(tmp.c_str());
   }
-  if (!ok) unlink(tmp.c_str());
   if (lockFd >= 0) close(lockFd);
   // The file is in place now; a folder that cannot be synced may still lose the rename
   // to a power loss, and the caller is told so.
@@ -242,21 +384,61 @@ FileRead ReadWholeFile(const std::string& path, size_t maxBytes, std::string* by
   return FileRead::kRead;
 }
 
-std::string KeepDamagedFile(const std::string& path, std::string* why) {
-  // Never over an earlier damaged copy: each one may be the only trace of a career. The
-  // numbers run on as far as the copies there do, so a folder that takes a new name
-  // always takes this one.
-  for (unsigned long i = 1; i != 0; ++i) {
-    const std::string aside = path + ".damaged" + (i == 1 ? "" : "." + std::to_string(i));
-    if (RenameWithoutReplacing(path, aside) == 0) return aside;
-    if (errno != EEXIST) {
-      Fail(why, std::strerror(errno));
-      return "";
+bool KeepDamagedFile(const std::string& path, const std::string* judged, KeptCopy* kept, std::string* why) {
+  // Opened once, and everything after works on what was opened: another game saving
+  // over the name meanwhile cannot slip its own file in as the damaged one.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat st;
+  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    close(fd);
+    return Fail(why, "it is not a regular file");
+  }
+  // A file that cannot be read is kept by its name alone.
+  if (fd < 0 && (judged || lstat(path.c_str(), &st) != 0)) return Fail(why, std::strerror(errno));
+  // Another game started at the same time may have saved its repair over the name since
+  // the read: the bytes judged are then kept only if a copy of them is there already.
+  const bool changed = fd >= 0 && judged && !BeginsWith(fd, *judged);
+  auto holds = [&](int copyFd, const struct stat& copy) {
+    if (changed)
+      return copyFd >= 0 && static_cast<size_t>(copy.st_size) == judged->size() && BeginsWith(copyFd, *judged);
+    if (copy.st_dev == st.st_dev && copy.st_ino == st.st_ino) return true;
+    return fd >= 0 && copyFd >= 0 && copy.st_size == st.st_size && SameBytes(fd, copyFd, st.st_size);
+  };
+  unsigned long taken = 0;
+  std::string earlier;
+  const bool looked = FindDamagedCopies(path, holds, &taken, &earlier, why);
+  if (!looked || !earlier.empty() || changed) {
+    if (fd >= 0) close(fd);
+    if (!looked) return false;
+    if (earlier.empty()) return Fail(why, "it changed while it was being read");
+    *kept = {earlier, true};
+    return true;
+  }
+  // The numbers run on past the highest copy there, so an earlier one is never met.
+  std::string reason;
+  std::string aside;
+  bool made = false;
+  for (unsigned long i = taken + 1; i != 0 && !made; ++i) {
+    aside = DamagedName(path, i);
+    if (LinkOpenFile(fd, path, aside) == 0) {
+      made = true;
+    } else if (errno != EEXIST) {
+      reason = std::strerror(errno);
+      break;
     }
   }
-  Fail(why, "every name for a damaged copy is taken");
-  return "";
+  // No hard links here (or none across to where the file really lies): the bytes are
+  // written out instead, from the file as it was opened.
+  if (!made && fd >= 0) made = CopyOpenFile(fd, path, taken, &aside, &reason);
+  if (fd >= 0) close(fd);
+  if (!made) return Fail(why, reason.empty() ? "every name for a damaged copy is taken" : reason);
+  if (!SyncFolderOf(path, why)) return false;
+  *kept = {aside, false};
+  StepDone("kept");
+  return true;
 }
+
+void SetFileStepHook(FileStepHook hook) { g_stepHook.store(hook); }
 
 bool RemoveLeftoverTemporaryFiles(const std::string& path, std::string* why) {
   const std::string folder = FolderOf(path);

@@ -38,10 +38,27 @@ enum class FileRead { kRead, kMissing, kNotAFile, kFailed };
 // or device, kFailed with the reason in `why` for a file that cannot be read.
 FileRead ReadWholeFile(const std::string& path, size_t maxBytes, std::string* bytes, std::string* why);
 
-// Moves a player's file that cannot be used out of the way, to path.damaged (or the
-// first free one of path.damaged.2, .3, ... however many are taken), so the next write
-// does not destroy it; an earlier copy is never replaced. Returns the new path, or ""
-// with the reason in `why` when the folder takes no new name.
-std::string KeepDamagedFile(const std::string& path, std::string* why);
+// How a player's file that cannot be used was kept.
+struct KeptCopy {
+  std::string path;      // where its bytes stand beside it
+  bool earlier = false;  // a copy kept before (by a start whose save then failed) holds them already
+};
+
+// Keeps a copy of a player's file that cannot be used beside it, as path.damaged (or the
+// first free one of path.damaged.2, .3, ... however many are taken), while the file stays
+// at its name until a save replaces it: a kill, a full disk or a power loss between the
+// two leaves the damaged file where it was, never nothing. The copy is a hard link where
+// the file system has them, else the bytes written and synced; the folder is synced
+// after. An earlier copy is never replaced, and one that holds the same bytes is the copy:
+// no second is made. `judged` is what the caller read and found damaged (null when it
+// could not be read): a file that no longer begins with those bytes changed since, and is
+// not the caller's to keep. False with the reason in `why` when no copy could be made.
+bool KeepDamagedFile(const std::string& path, const std::string* judged, KeptCopy* kept, std::string* why);
+
+// Tests only: called with "kept" once KeepDamagedFile's copy is in place and with
+// "written" once WriteFileAtomic's temporary file is whole, before its rename, so that a
+// test can end the process exactly between the steps. Null (the default) calls nothing.
+using FileStepHook = void (*)(const char* step);
+void SetFileStepHook(FileStepHook hook);
 
 }  // namespace platform

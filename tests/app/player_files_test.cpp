@@ -7,11 +7,13 @@
 #include <grp.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +26,7 @@
 #include "app/player_files.h"
 #include "app/settings.h"
 #include "frontend/screens.h"
+#include "platform/files.h"
 #include "tests/app/temp_home.h"
 
 namespace {
@@ -65,11 +68,12 @@ constexpr int kCannotDropRoot = 90;
 constexpr int kFolderStillWritable = 91;
 constexpr uid_t kNobody = 65534;
 
-// Runs the game code of `steps` in a child process for which `folder` is read-only.
-// Modes do not hold root back, so as root the child first becomes "nobody", to whom the
-// throw-away home is given. steps may make the folder writable again itself.
-ChildRun RunWithReadOnlyFolder(const std::string& home, const std::string& folder,
-                               const std::function<void()>& steps) {
+// Runs the game code of `steps` in a child process as "nobody" when the test runs as
+// root (modes and protected links do not hold root back), to whom the throw-away home is
+// given first; otherwise as the test's own user. `prepare` runs in the child before it
+// gives up root.
+ChildRun RunAsNobody(const std::string& home, const std::function<void()>& prepare,
+                     const std::function<void()>& steps) {
   const bool root = geteuid() == 0;
   if (root) {
     EXPECT_EQ(system(("chown -R 65534:65534 '" + home + "'").c_str()), 0);
@@ -81,15 +85,8 @@ ChildRun RunWithReadOnlyFolder(const std::string& home, const std::string& folde
   const pid_t pid = fork();
   if (pid == 0) {
     close(pipeFds[0]);
+    prepare();
     if (root && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(kCannotDropRoot);
-    if (chmod(folder.c_str(), 0555) != 0) _exit(kFolderStillWritable);
-    const std::string probe = folder + "/probe";
-    const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd >= 0) {
-      close(fd);
-      unlink(probe.c_str());
-      _exit(kFolderStillWritable);
-    }
     dup2(pipeFds[1], STDOUT_FILENO);
     steps();
     std::fflush(stdout);
@@ -103,6 +100,25 @@ ChildRun RunWithReadOnlyFolder(const std::string& home, const std::string& folde
   int status = 0;
   waitpid(pid, &status, 0);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
+}
+
+// RunAsNobody with `folder` read-only for the child; steps may make it writable again.
+ChildRun RunWithReadOnlyFolder(const std::string& home, const std::string& folder,
+                               const std::function<void()>& steps) {
+  auto readOnly = [&folder] { chmod(folder.c_str(), 0555); };
+  // Whether the mode holds the child back is seen by the child itself.
+  auto probedSteps = [&folder, &steps] {
+    const std::string probe = folder + "/probe";
+    const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0) {
+      close(fd);
+      unlink(probe.c_str());
+      _exit(kFolderStillWritable);
+    }
+    steps();
+  };
+  const ChildRun run = RunAsNobody(home, readOnly, probedSteps);
   chmod(folder.c_str(), 0755);
   return run;
 }
@@ -142,7 +158,7 @@ class PlayerFiles : public ::testing::Test {
   std::vector<unsigned char> PlayedCareer() const {
     CareerRecord c;
     std::memcpy(&c, shippedCareer_.data(), sizeof c);
-    c.Cash = 4321.0f;
+    c.Cash = 4500.0f;
     return CareerBytes(c);
   }
   TempHome home_;
@@ -340,6 +356,156 @@ TEST_F(PlayerFiles, TheStartRemovesWhatKilledSavesLeftAndNothingElse) {
   const std::string saves = testing::internal::GetCapturedStdout();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed while the sweep ran: " << saves;
   EXPECT_EQ(ReadAll(CareerFile()), large);
+}
+
+// The step at which the child of a kill case ends itself (see SetFileStepHook).
+const char* g_killAt = "";
+void KillAtStep(const char* step) {
+  if (std::strcmp(step, g_killAt) == 0) raise(SIGKILL);
+}
+
+// A damaged file stays at its name until what replaces it is whole there: a save refused
+// once the copy is kept (a full disk) or a kill at either step leaves the damaged file in
+// place, and the next start keeps no second copy of it and saves the repair.
+TEST_F(PlayerFiles, ADamagedFileStaysAtItsNameUntilItsRepairIsSaved) {
+  CareerRecord c;
+  const std::vector<unsigned char> played = PlayedCareer();
+  std::memcpy(&c, played.data(), sizeof c);
+  c.RaceBestPlace[0] = 7;  // one bit off the 5 of a race never placed
+  std::vector<unsigned char> shortMenu = SettingsBytes(shippedSettings_);
+  shortMenu.resize(150);
+  struct Case {
+    const char* name;
+    std::string path;
+    std::vector<unsigned char> damaged, repaired;
+    std::function<bool()> load;
+  };
+  const Case files[] = {{"career.inf", CareerFile(), CareerBytes(c), played, LoadCareer},
+                        {"menu.inf", Menu(), shortMenu, SettingsBytes(shippedSettings_), LoadSettings}};
+  for (const Case& file : files) {
+    for (const char* cut : {"a full disk", "kept", "written"}) {
+      SCOPED_TRACE(std::string(file.name) + ", cut by " + cut);
+      ASSERT_EQ(system("rm -f Documents/Kelvamor/*"), 0);
+      WriteAll(file.path, file.damaged);
+      const std::string aside = file.path + ".damaged";
+      if (std::strcmp(cut, "a full disk") == 0) {
+        // In a child, whose lines go down a pipe, which the limit leaves alone.
+        auto full = [] {
+          std::signal(SIGXFSZ, SIG_IGN);
+          const rlimit limit{64, RLIM_INFINITY};
+          setrlimit(RLIMIT_FSIZE, &limit);
+        };
+        const ChildRun run = RunAsNobody(home_.path(), full, [&file] { std::printf("saved: %d\n", file.load()); });
+        EXPECT_NE(run.out.find("saved: 0\n"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("kept as " + aside + ", "), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(std::string(file.name) + ": cannot be saved to " + file.path + ": File too large"),
+                  std::string::npos)
+            << run.out;
+      } else {
+        std::fflush(stdout);
+        const pid_t pid = fork();
+        if (pid == 0) {
+          g_killAt = cut;
+          platform::SetFileStepHook(KillAtStep);
+          std::freopen("/dev/null", "w", stdout);
+          file.load();
+          _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the load never reached the step";
+      }
+      EXPECT_EQ(ReadAll(file.path), file.damaged) << "the damaged file left its name";
+      EXPECT_EQ(ReadAll(aside), file.damaged);
+
+      RemoveLeftoverSaves();
+      testing::internal::CaptureStdout();
+      EXPECT_TRUE(file.load());
+      const std::string log = testing::internal::GetCapturedStdout();
+      EXPECT_NE(log.find("already kept as " + aside + ", "), std::string::npos) << log;
+      EXPECT_EQ(ReadAll(file.path), file.repaired);
+      EXPECT_EQ(ReadAll(aside), file.damaged);
+      EXPECT_EQ(FolderNames(Folder()), (std::vector<std::string>{file.name, std::string(file.name) + ".damaged"}))
+          << "one copy, no leftover";
+    }
+  }
+}
+
+// Two games started at once in one home both find the damaged career at its name (never
+// a gap in which one of them finds none and starts the shipped copy), and what they keep
+// beside it is the damaged bytes, never the other's repair.
+TEST_F(PlayerFiles, TwoGamesStartingAtOnceKeepTheRepairedCareer) {
+  CareerRecord c;
+  const std::vector<unsigned char> played = PlayedCareer();
+  std::memcpy(&c, played.data(), sizeof c);
+  c.RaceBestPlace[3] = 7;
+  const std::vector<unsigned char> damaged = CareerBytes(c);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_EQ(system("rm -f Documents/Kelvamor/*"), 0);
+    WriteAll(CareerFile(), damaged);
+    // Both wait on one pipe and go when it closes.
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    std::fflush(stdout);
+    pid_t games[2];
+    for (pid_t& pid : games) {
+      pid = fork();
+      if (pid == 0) {
+        close(gate[1]);
+        char b;
+        (void)!read(gate[0], &b, 1);
+        std::freopen("/dev/null", "w", stdout);
+        _exit(LoadCareer() ? 0 : 1);
+      }
+    }
+    close(gate[0]);
+    close(gate[1]);
+    for (pid_t pid : games) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(ReadAll(CareerFile()), played);
+    for (const std::string& n : FolderNames(Folder())) {
+      if (n == "career.inf") continue;
+      EXPECT_EQ(ReadAll(Folder() + n), damaged) << n;
+    }
+  }
+}
+
+// Where the folder takes no hard link of the file (here the kernel's protected links
+// refuse "nobody" a link of root's file), its bytes are written out as the copy, and a
+// later start that finds those bytes kept makes no second copy.
+TEST_F(PlayerFiles, WithoutAHardLinkTheDamagedBytesAreCopied) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can leave a file that nobody may link";
+  if (ReadAll("/proc/sys/fs/protected_hardlinks") != Text("1\n"))
+    GTEST_SKIP() << "fs.protected_hardlinks is off here: nobody could link root's file";
+  const std::vector<unsigned char> damaged = Text("seven b");
+  for (const char* start : {"first", "second"}) {
+    SCOPED_TRACE(std::string(start) + " start");
+    WriteAll(CareerFile(), damaged);
+    const std::string file = CareerFile();
+    struct stat original;
+    ASSERT_EQ(stat(file.c_str(), &original), 0);
+    const ChildRun run = RunAsNobody(
+        home_.path(), [&file] { (void)!chown(file.c_str(), 0, 0); },
+        [] { std::printf("LoadCareer: %d\n", LoadCareer() ? 1 : 0); });
+    if (run.status == kCannotDropRoot) GTEST_SKIP() << CannotMakeReadOnly(run);
+    SCOPED_TRACE(run.out);
+    EXPECT_NE(run.out.find("LoadCareer: 1\n"), std::string::npos);
+    const std::string aside = CareerFile() + ".damaged";
+    EXPECT_NE(run.out.find((std::strcmp(start, "first") == 0 ? "; kept as " : "; already kept as ") + aside + ", "),
+              std::string::npos);
+    EXPECT_EQ(ReadAll(aside), damaged);
+    struct stat copy;
+    ASSERT_EQ(stat(aside.c_str(), &copy), 0);
+    if (std::strcmp(start, "first") == 0) {
+      EXPECT_NE(copy.st_ino, original.st_ino) << "a copy, not a link";
+    }
+    EXPECT_EQ(ReadAll(CareerFile()), shippedCareer_);
+    EXPECT_FALSE(Exists(aside + ".2"));
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "app/controls.h"
 #include "app/game.h"
 #include "app/race_cameras.h"
 #include "app/settings.h"
@@ -309,47 +310,46 @@ TEST_F(SettingsFiles, OutOfRangeFieldsTakeWhatTheGameDoesWithThemWithALine) {
   }
 }
 
-// Codes that name nothing only unbind their slots, unless that leaves the lorry without
-// steering, throttle or brake on its device: then the keyboard and its shipped bindings
-// come back, and the line says so.
-TEST_F(SettingsFiles, BindingsLeftUndrivableBringTheShippedKeysBack) {
-  const GameSettings shipped = DefaultSettings();
+// A code that names nothing clears its own slot and no other: the player's own keys stay
+// in the file and on the device chosen, and where the slots left cannot drive, the
+// mapping's fallback (the keyboard's shipped keys) drives without being written over
+// them.
+TEST_F(SettingsFiles, ACodeThatNamesNothingClearsItsOwnSlotOnly) {
   struct Case {
     const char* what;
     int32_t device;
     int32_t slots[5];  // steer left, steer right, accelerate, brake, gear up
-    bool restored;
+    bool drivable;     // as left: else the shipped keys drive
   } cases[] = {
-      {"keyboard, steer left on no key", 0, {99999, 39, 38, 40, 65}, true},
-      {"keyboard, brake on no key", 0, {37, 39, 38, -5, 65}, true},
-      {"keyboard, a joystick code for the throttle", 0, {37, 39, 1012, 99999, 65}, true},
-      {"keyboard, only gear up on no key", 0, {37, 39, 38, 40, 99999}, false},
-      {"keyboard, steer left unbound by the player", 0, {-1, 39, 38, 40, 99999}, false},
-      {"joypad, steering on an axis", 1, {99999, 1000, 1012, 1013, 1014}, false},
-      {"joypad, brake on nothing", 1, {1308, 1108, 1012, 99999, 1014}, true},
-      {"joypad, steering axis in the left slot only", 1, {1000, 99999, 1012, 1013, 1014}, true},
+      {"keyboard, accelerate 38 with bit 8 flipped", 0, {37, 39, 294, 40, 65}, false},
+      {"keyboard, accelerate on 999", 0, {37, 39, 999, 40, 65}, false},
+      {"keyboard, brake on -5", 0, {37, 39, 38, -5, 65}, false},
+      {"keyboard, only gear up on no key", 0, {37, 39, 38, 40, 99999}, true},
+      {"joypad, steering on an axis, gear up on no control", 1, {1000, 1000, 1012, 1013, 99999}, true},
+      {"joypad, brake on nothing", 1, {1308, 1108, 1012, 99999, 1014}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // The player's own keys: camera, look back and both gear shifts moved.
     GameSettings s = DefaultSettings();
     s.controlDevice = c.device;
     for (int i = 0; i < 4; ++i) s.bindings.slot[i] = c.slots[i];
     s.bindings.slot[11] = c.slots[4];
+    s.bindings.slot[6] = 'K';
+    s.bindings.slot[7] = 'B';
+    s.bindings.slot[12] = 'N';
     WriteAll(User(), Encode(s));
     testing::internal::CaptureStdout();
     ASSERT_TRUE(LoadSettings());
     const std::string log = testing::internal::GetCapturedStdout();
-    if (c.restored) {
-      EXPECT_EQ(Settings.controlDevice, 0);
-      for (int i = 0; i < kBindingSlots; ++i) EXPECT_EQ(Settings.bindings.slot[i], shipped.bindings.slot[i]) << i;
-      EXPECT_NE(log.find("the keyboard's shipped bindings are back"), std::string::npos) << log;
-      EXPECT_EQ(ReadAll(User()), Encode(Settings)) << "saved as restored";
-    } else {
-      EXPECT_EQ(Settings.controlDevice, c.device);
-      for (int i = 0; i < 4; ++i) EXPECT_EQ(Settings.bindings.slot[i], c.slots[i] == 99999 ? -1 : c.slots[i]) << i;
-      EXPECT_EQ(Settings.bindings.slot[11], c.slots[4] == 99999 ? -1 : c.slots[4]);
-      EXPECT_EQ(log.find("shipped bindings"), std::string::npos) << log;
-    }
+    GameSettings kept = s;
+    for (int32_t& code : kept.bindings.slot)
+      if (code == 294 || code == 999 || code == -5 || code == 99999) code = -1;
+    EXPECT_EQ(Settings.controlDevice, c.device);
+    for (int i = 0; i < kBindingSlots; ++i) EXPECT_EQ(Settings.bindings.slot[i], kept.bindings.slot[i]) << i;
+    EXPECT_EQ(ReadAll(User()), Encode(kept)) << "the file keeps every other code";
+    EXPECT_EQ(log, "menu.inf: out-of-range values brought into range: control bindings\n");
+    EXPECT_EQ(CheckDrivingBindings(Settings.bindings, c.device, true).Drivable(), c.drivable);
   }
 }
 

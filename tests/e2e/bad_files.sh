@@ -17,6 +17,8 @@
 #                    menu.inf of large numbers: each file named, a race starts and the
 #                    keys drive it
 #   wheel markers    points.sbm models without wheel markers: START refused, naming one
+#   full disk        a damaged career in a folder on a full tmpfs (where one can be
+#                    mounted): it stays at its name, and the next start repairs it
 # No case may crash (a signal) or hang. The games without keys run a few at a time,
 # each on its own virtual X server.
 #
@@ -443,6 +445,59 @@ for kind in "${career_planted[@]}"; do career_planted_check "$kind"; done
 echo "bad_files: ${#career_planted[@]} starts on planted player's files in $((SECONDS - planted_started)) s"
 # ==== end of career.inf of the right size and planted temporary files ====
 
+# ---- the player's folder on a full disk ----
+# A played career whose race 1 best place reads 7, in a folder on a 32 KiB tmpfs filled
+# up: the start keeps the damaged copy beside it but cannot save the repair, so
+# career.inf stays the damaged original (never missing) and the game ends with a failure
+# status; the next start, with space, finds that copy already kept, saves the repair and
+# keeps the career's name and cash.
+full_dir=$work/full
+full_folder=$full_dir/home/Documents/Kelvamor
+mkdir -p "$full_folder"
+mirror_base "$full_dir"
+if ! mount -t tmpfs -o size=32k kelvamor-full "$full_folder" 2> "$full_dir/mount.err"; then
+  echo "bad_files: full disk: SKIPPED: no 32 KiB tmpfs can be mounted here: $(tr '\n' ' ' < "$full_dir/mount.err")"
+else
+  # Mounted inside $work, which the clean-up removes: it must go first.
+  trap 'umount "$full_folder" 2>/dev/null; e2e_cleanup' EXIT
+  player "$full_dir/home"
+  played_career "$full_folder/career.inf" 7
+  cp "$full_folder/career.inf" "$full_dir/career.before"
+  head -c 64k /dev/zero > "$full_folder/fill" 2> /dev/null || true
+  run_in "$full_dir" "$full_dir/home"
+  run_to_menus_and_end "$full_dir" "$!"
+  full_status=$(cat "$full_dir/status")
+  mv "$full_dir/out" "$full_dir/out.full"
+  full_out=$full_dir/out.full
+  if ! [[ "$full_status" =~ ^[0-9]+$ ]] || [ "$full_status" -eq 0 ] || [ "$full_status" -ge 128 ]; then
+    case_fail "full disk" "status $full_status" "$full_out"
+  elif ! grep -qF "kept as $full_folder/career.inf.damaged, " "$full_out" ||
+       ! grep -qF "career.inf: cannot be saved to $full_folder/career.inf: No space left on device" "$full_out"; then
+    case_fail "full disk" "no line keeping the copy, or none saying why the save failed" "$full_out"
+  elif ! cmp -s "$full_dir/career.before" "$full_folder/career.inf" ||
+       ! cmp -s "$full_dir/career.before" "$full_folder/career.inf.damaged"; then
+    case_fail "full disk" "career.inf or its copy does not hold the damaged career" "$full_out"
+  else
+    rm -f "$full_folder/fill" "$full_dir/code"
+    run_in "$full_dir" "$full_dir/home"
+    run_to_menus_and_end "$full_dir" "$!"
+    full_status=$(cat "$full_dir/status")
+    if [ "$full_status" != 0 ]; then
+      case_fail "full disk, then space" "status $full_status" "$full_dir/out"
+    elif ! has "$full_dir" "already kept as $full_folder/career.inf.damaged, " ||
+         [ -e "$full_folder/career.inf.damaged.2" ]; then
+      case_fail "full disk, then space" "the copy already kept was not taken as the copy" "$full_dir/out"
+    elif [ "$(od -An -c -j160 -N6 "$full_folder/career.inf" | tr -d ' ')" != Ivanka ] ||
+         [ "$(od -An -tf4 -j176 -N4 "$full_folder/career.inf" | tr -d ' ')" != 70000 ]; then
+      case_fail "full disk, then space" "the career lost its name or its cash" "$full_dir/out"
+    else
+      echo "bad_files: full disk: career.inf kept whole through a refused save, repaired at the next start"
+    fi
+  fi
+  umount "$full_folder" || fail "the full disk's tmpfs could not be unmounted"
+  trap e2e_cleanup EXIT
+fi
+
 # ---- races by keys on settings that bind no drivable keys: Up drives off the grid ----
 # Pixels of $1 and $2 (in the box $3, or whole) that differ by more than a quarter.
 changed() {
@@ -539,8 +594,9 @@ export KELVAMOR_NO_BROWSER=1 KELVAMOR_NO_DIALOGS=1
 # firepipe.eff cut short and checkpointlight.eff noise, each named in a line, and a race
 # still starts. menu.inf holds 2147483647 in every field but the screen's size and the
 # three a software rasteriser draws slowest (the screen-texture pass, shadow detail and
-# anti-aliasing, left at 0 so the frames stay quick): the shipped keys come back, the
-# keyboard is the device again, and the file keeps them.
+# anti-aliasing, left at 0 so the frames stay quick): every binding slot is cleared,
+# the keyboard is the device again, and its shipped keys drive without being written
+# into the file.
 unused_dir=$work/unused
 mirror_base "$unused_dir"
 damage "$unused_dir" optica.ini missing
@@ -554,12 +610,14 @@ unset KELVAMOR_TEST_RACE
     case $field in 12 | 15 | 17) le32 0 ;; *) le32 2147483647 ;; esac
   done
 } > "$folder/menu.inf"
-up_drives unused "^menu.inf: .*the keyboard's shipped bindings are back"
+up_drives unused "^menu.inf: out-of-range values brought into range: .*control device, control bindings"
+grep -q "^controls: on the keyboard steer left, steer right, accelerate and brake are unbound; the keyboard's shipped keys drive" \
+  "$unused_dir/out" || fail "unused: no line saying the shipped keys drive"
 for f in optica.ini effects/firepipe.eff effects/checkpointlight.eff; do
   grep -q "^base/$f: .*the game runs on without it" "$unused_dir/out" || fail "no line naming base/$f"
 done
-[ "$(od -An -td4 -j68 -N16 "$folder/menu.inf" | tr -s ' ')" = " 37 39 38 40" ] ||
-  fail "menu.inf does not hold the shipped keys"
+[ "$(od -An -td4 -j68 -N16 "$folder/menu.inf" | tr -s ' ')" = " -1 -1 -1 -1" ] ||
+  fail "menu.inf's driving slots are not cleared"
 [ "$(od -An -td4 -j192 -N4 "$folder/menu.inf" | tr -d ' ')" = 0 ] || fail "menu.inf's device is not the keyboard"
 
 # Settings the controls page can write that leave nothing to drive by (the bindings are

@@ -122,8 +122,9 @@ TEST_F(OptionsPages, ValuesFromTheFileOutsideTheirNamesShowNothingAndAnArrowBrin
 }
 
 // Any level of samples is what the renderer asks the driver for, so the row names each
-// one; its arrows move only the page's own steps, never past what the driver offers.
-TEST_F(OptionsPages, EveryAntiAliasingLevelShowsItsSamplesAndTheArrowsMoveOnlyThePageSteps) {
+// one; its arrows step Off, 2, 4 and 8, a level between or beyond them to its neighbours
+// there, never past what the driver offers.
+TEST_F(OptionsPages, EveryAntiAliasingLevelShowsItsSamplesAndTheArrowsStepToTheListedLevels) {
   const int driverMost = MaxSamples;
   MaxSamples = 8;
   PendingGraphics.antiAliasing = 3;
@@ -140,9 +141,9 @@ TEST_F(OptionsPages, EveryAntiAliasingLevelShowsItsSamplesAndTheArrowsMoveOnlyTh
     int from;
     int vk;
     int to;
-  } steps[] = {{0, kVkRight, 2},  {2, kVkRight, 4},  {4, kVkRight, 8},   {8, kVkRight, 8},
-               {8, kVkLeft, 4},   {2, kVkLeft, 0},   {0, kVkLeft, 0},    {3, kVkLeft, 3},
-               {3, kVkRight, 3},  {64, kVkLeft, 64}, {16, kVkRight, 16}, {32, kVkLeft, 32}};
+  } steps[] = {{0, kVkRight, 2},  {2, kVkRight, 4}, {4, kVkRight, 8}, {8, kVkRight, 8}, {8, kVkLeft, 4},
+               {2, kVkLeft, 0},   {0, kVkLeft, 0},   {3, kVkLeft, 2},  {3, kVkRight, 4}, {6, kVkLeft, 4},
+               {6, kVkRight, 8},  {1, kVkLeft, 0},   {64, kVkLeft, 8}, {16, kVkRight, 16}, {32, kVkLeft, 8}};
   for (const Step& s : steps) {
     PendingGraphics.antiAliasing = s.from;
     PendingGraphics.apply = 0;
@@ -150,11 +151,13 @@ TEST_F(OptionsPages, EveryAntiAliasingLevelShowsItsSamplesAndTheArrowsMoveOnlyTh
     EXPECT_EQ(PendingGraphics.antiAliasing, s.to) << s.from << (s.vk == kVkRight ? " right" : " left");
     EXPECT_EQ(PendingGraphics.apply, 1);
   }
-  // Never past what the driver offers.
+  // Never past what the driver offers, and Right never lowers a level set beyond it.
   MaxSamples = 2;
-  PendingGraphics.antiAliasing = 2;
-  Tap(kVkRight);
-  EXPECT_EQ(PendingGraphics.antiAliasing, 2);
+  for (const Step& s : {Step{2, kVkRight, 2}, Step{3, kVkRight, 3}, Step{6, kVkLeft, 2}, Step{16, kVkLeft, 2}}) {
+    PendingGraphics.antiAliasing = s.from;
+    Tap(s.vk);
+    EXPECT_EQ(PendingGraphics.antiAliasing, s.to) << s.from << (s.vk == kVkRight ? " right" : " left");
+  }
   MaxSamples = driverMost;
 }
 

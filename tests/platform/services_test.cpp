@@ -85,6 +85,51 @@ TEST_F(ScratchHome, MakeDirectoriesAndAtomicWrites) {
   EXPECT_FALSE(MakeDirectories(file + "/sub"));
 }
 
+// A damaged file's copy: numbered past the highest copy there, never over one; the
+// copy of the same bytes already there is the copy; and a file that changed since it was
+// read (another game saved over it) is kept only where a copy of what was read stands.
+TEST_F(ScratchHome, DamagedCopiesAreKeptOnceAndNeverOverAnother) {
+  auto write = [](const std::string& p, const std::string& bytes) {
+    ASSERT_TRUE(WriteFileAtomic(p, bytes.data(), bytes.size()));
+  };
+  auto read = [](const std::string& p) {
+    std::string bytes, why;
+    EXPECT_EQ(ReadWholeFile(p, 100, &bytes, &why), FileRead::kRead) << p;
+    return bytes;
+  };
+  const std::string file = dir_ + "/career.inf";
+  write(file, "damaged");
+  write(file + ".damaged", "older");
+  write(file + ".damaged.5", "older still");
+  write(file + ".damaged.05", "not a name of ours");
+  const std::string judged = "damaged";
+  KeptCopy kept;
+  std::string why;
+  ASSERT_TRUE(KeepDamagedFile(file, &judged, &kept, &why)) << why;
+  EXPECT_EQ(kept.path, file + ".damaged.6");
+  EXPECT_FALSE(kept.earlier);
+  EXPECT_EQ(read(file), "damaged") << "the file stays at its name";
+  EXPECT_EQ(read(file + ".damaged.6"), "damaged");
+  EXPECT_EQ(read(file + ".damaged"), "older");
+  EXPECT_EQ(read(file + ".damaged.5"), "older still");
+
+  // The same bytes again, in a file of their own: the copy there is the copy.
+  write(file, "damaged");
+  ASSERT_TRUE(KeepDamagedFile(file, &judged, &kept, &why)) << why;
+  EXPECT_EQ(kept.path, file + ".damaged.6");
+  EXPECT_TRUE(kept.earlier);
+
+  // Saved over since the read: what was read is kept already, or the file is not kept.
+  write(file, "the other game's repair");
+  ASSERT_TRUE(KeepDamagedFile(file, &judged, &kept, &why)) << why;
+  EXPECT_EQ(kept.path, file + ".damaged.6");
+  EXPECT_TRUE(kept.earlier);
+  const std::string unseen = "damaged otherwise";
+  EXPECT_FALSE(KeepDamagedFile(file, &unseen, &kept, &why));
+  EXPECT_EQ(why, "it changed while it was being read");
+  EXPECT_NE(access((file + ".damaged.7").c_str(), F_OK), 0);
+}
+
 TEST(RuntimeRand, FollowsTheRuntimeRecurrencePerThread) {
   SeedRand(1);
   // The first values of the classic runtime generator seeded with 1.
