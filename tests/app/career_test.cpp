@@ -128,9 +128,19 @@ class CareerFiles : public ::testing::Test {
 };
 
 TEST(CareerReset, NewCareerValuesSitAtTheirOffsets) {
-  InitCarSetupDefaults();
+  // Made as the start-up makes one when there is no file: from zeros, and before the
+  // presets are filled (career.inf is read first). The check takes it as it is.
+  CarSetup presets[kCarModels];
+  std::memcpy(presets, CarPresets, sizeof presets);
+  std::memset(CarPresets, 0, sizeof CarPresets);
+  std::memset(&Career, 0, sizeof Career);
+  ResetCareerFields();
+  CareerRecord fresh = Career;
+  std::string names;
+  EXPECT_EQ(RepairCareer(&fresh, &names), 0) << names;
   std::memset(&Career, 0x5A, sizeof Career);
   ResetCareerFields();
+  std::memcpy(CarPresets, presets, sizeof presets);
   const std::vector<unsigned char> b = Bytes(Career);
   EXPECT_STREQ(reinterpret_cast<const char*>(b.data() + 160), "Player");
   EXPECT_EQ(b[166], 0);
