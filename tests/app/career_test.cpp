@@ -255,7 +255,7 @@ TEST_F(CareerFiles, LoadWritesBackByteIdenticalAndKeepsUnknownFields) {
   Career.RaceBestLapMinutes[7] = 1;
   Career.RaceBestLapSeconds[7] = 59;
   Career.RaceBestLapHundredths[7] = 99;
-  Career.Cash = 123.0f;
+  Career.Cash = 8500.0f;
   std::strcpy(Career.PlayerName, "Kolya");
   Career.PlayerNameLength = 5;
   const std::vector<unsigned char> bytes = Bytes(Career);
@@ -270,7 +270,7 @@ TEST_F(CareerFiles, ShortOrOversizedFilesFallBackToTheBaseCopyOrANewCareer) {
   std::memset(&Career, 0, sizeof Career);
   ResetCareerFields();
   Career.FirstCareerFlag = 1;
-  Career.Cash = 777.0f;
+  Career.Cash = 7500.0f;
   const std::vector<unsigned char> base = Bytes(Career);
   WriteAll("base/career.inf", base);
 
@@ -278,7 +278,7 @@ TEST_F(CareerFiles, ShortOrOversizedFilesFallBackToTheBaseCopyOrANewCareer) {
     WriteAll(User(), std::vector<unsigned char>(size, 0xEE));
     std::memset(&Career, 0, sizeof Career);
     ASSERT_TRUE(LoadCareer());
-    EXPECT_FLOAT_EQ(Career.Cash, 777.0f) << "file of " << size << " bytes";
+    EXPECT_FLOAT_EQ(Career.Cash, 7500.0f) << "file of " << size << " bytes";
     EXPECT_EQ(ReadAll(User()), base);
   }
   ASSERT_EQ(unlink("base/career.inf"), 0);
@@ -313,7 +313,7 @@ TEST_F(CareerFiles, TamperedCareerIsRepairedOnDisk) {
 TEST_F(CareerFiles, DamagedCareersAreKeptBesideAndFailedSavesSaySo) {
   std::memset(&Career, 0, sizeof Career);
   ResetCareerFields();
-  Career.Cash = 777.0f;
+  Career.Cash = 7500.0f;
   const std::vector<unsigned char> base = Bytes(Career);
   WriteAll("base/career.inf", base);
   for (size_t size : {0, 100, 296, 500, 2000}) {
@@ -351,7 +351,7 @@ TEST_F(CareerFiles, DamagedCareersAreKeptBesideAndFailedSavesSaySo) {
   EXPECT_NE(log.find("it is a folder"), std::string::npos) << log;
   EXPECT_NE(log.find("career.inf: cannot be saved to " + User()), std::string::npos) << log;
   EXPECT_FALSE(Exists(User() + ".damaged")) << "a folder is not the game's to move";
-  EXPECT_FLOAT_EQ(Career.Cash, 777.0f);
+  EXPECT_FLOAT_EQ(Career.Cash, 7500.0f);
 }
 
 // Careers as only play makes them pass the checks untouched at every step, through

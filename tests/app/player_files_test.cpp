@@ -142,7 +142,7 @@ class PlayerFiles : public ::testing::Test {
   std::vector<unsigned char> PlayedCareer() const {
     CareerRecord c;
     std::memcpy(&c, shippedCareer_.data(), sizeof c);
-    c.Cash = 4321.0f;
+    c.Cash = 4500.0f;
     return CareerBytes(c);
   }
   TempHome home_;
