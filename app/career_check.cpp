@@ -1,7 +1,7 @@
-// Every field of a career record held against what a played career can hold: the
-// values each field takes when the game writes it (the new career, the name entry, the
-// shops, the bracket and race pages, the race-finish bookkeeping), and the links the
-// bookkeeping keeps between them.
+// The fields of a career record held against what a played career can hold (what is
+// not held, app/career.h says): the values each field takes when the game writes it
+// (the new career, the name entry, the shops, the bracket and race pages, the
+// race-finish bookkeeping), and the links the bookkeeping keeps between them.
 //
 // Damage is counted by cause, not by consequence. Where fields are linked (a race's
 // place, wins, runs and lap; the bracket stages open and the places that opened them)
@@ -37,8 +37,9 @@ constexpr int kCompetitionRaces = 12;
 constexpr int kCompetitionEntries = sizeof CareerRecord::CompetitionBestPlace / sizeof(int32_t);
 constexpr int32_t kUnracedCompetition = 4;
 constexpr int32_t kQuickRaces = 24;
-// The TUNING page sells packages 0-5 and writes the one bought into all three levels.
-constexpr int32_t kMostPackageLevel = 5;
+// The TUNING page sells none and five packages and writes the one bought into all
+// three levels.
+constexpr int32_t kMostPackageLevel = kEnginePackages - 1;
 constexpr int kPackageField = 36;
 constexpr int32_t kMostLapSeconds = 59, kMostLapHundredths = 99;
 constexpr float kNewCareerCash = 10000.0f;
@@ -216,14 +217,28 @@ void CheckName(CareerRecord* c, Findings* f) {
   if (changed) f->Add("name");
 }
 
-// The set-up is a preset as the car shop copied it, with the package bought; every
-// value is its own cause.
-void CheckSetup(CareerRecord* c, Findings* f) {
+bool RatedAs(const CareerRecord& c, int car) {
+  for (int i = 0; i < 3; ++i)
+    if (SetupValue<float>(c, i) != CarPresetRatings[car][i]) return false;
+  return true;
+}
+
+// The car and its set-up: the preset as the car shop copied it, with the package the
+// tuning page wrote; every value is its own cause.
+void CheckCarAndSetup(CareerRecord* c, Findings* f) {
+  // The shop copies the preset's ratings whole, and no two lorries share all three:
+  // ratings that are another lorry's whole say which car was bought.
+  int rated = 0;
+  while (rated < kCarModels && !RatedAs(*c, rated)) ++rated;
+  if (rated < kCarModels && c->CareerCar != rated) {
+    c->CareerCar = rated;
+    f->Add("car");
+  } else {
+    RangeField(&c->CareerCar, 0, kLastCar, "car", f);
+  }
   int ratings = 0, parts = 0, paint = 0, levels = 0;
   for (int i = 0; i < 3; ++i) {
-    const float r = SetupValue<float>(*c, i);
-    if (r >= 0.0f && r <= 1.0f) continue;
-    // The shop copies the preset's ratings whole: the car's own are the ones it had.
+    if (SetupValue<float>(*c, i) == CarPresetRatings[c->CareerCar][i]) continue;
     SetSetupValue(c, i, CarPresetRatings[c->CareerCar][i]);
     ++ratings;
   }
@@ -239,10 +254,27 @@ void CheckSetup(CareerRecord* c, Findings* f) {
     SetSetupValue(c, kFirstPaintField + i, v);
     ++paint;
   }
+  // One level in all three (a car bought clears them to none): the level that changes
+  // the fewest, then the one they come back to by single bits, then the lower, so a
+  // level the other two do not share is the damaged one.
+  int32_t kept = 0;
+  int fewest = 4, fewestGuessed = 4;
+  for (int32_t level = 0; level <= kMostPackageLevel; ++level) {
+    int changed = 0, guessed = 0;
+    for (int i = 0; i < 3; ++i) {
+      const int32_t v = SetupValue<int32_t>(*c, kPackageField + i);
+      changed += v != level;
+      guessed += v != level && !OneBitApart(v, level);
+    }
+    if (changed < fewest || (changed == fewest && guessed < fewestGuessed)) {
+      kept = level;
+      fewest = changed;
+      fewestGuessed = guessed;
+    }
+  }
   for (int i = 0; i < 3; ++i) {
-    int32_t v = SetupValue<int32_t>(*c, kPackageField + i);
-    if (!RestoreRange(&v, 0, kMostPackageLevel)) continue;
-    SetSetupValue(c, kPackageField + i, v);
+    if (SetupValue<int32_t>(*c, kPackageField + i) == kept) continue;
+    SetSetupValue(c, kPackageField + i, kept);
     ++levels;
   }
   f->Add("set-up ratings", ratings);
@@ -716,8 +748,7 @@ int RepairCareer(CareerRecord* c, std::string* names) {
   f.names = names;
   if (names) names->clear();
   CheckName(c, &f);
-  RangeField(&c->CareerCar, 0, kLastCar, "car", &f);
-  CheckSetup(c, &f);
+  CheckCarAndSetup(c, &f);
   // Only ever the number of cars less one: a stage opening keeps it at most that.
   if (c->ShopCarLimit != kLastCar) {
     c->ShopCarLimit = kLastCar;

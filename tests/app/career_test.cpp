@@ -203,7 +203,7 @@ TEST(CareerSanitize, IndexFieldsAreClampedAndNonFiniteValuesReplaced) {
   EXPECT_EQ(c.PlayerName[8], '\0');
   EXPECT_EQ(std::strlen(c.PlayerName), 7u) << "the entry types seven letters, the rest are terminators";
   EXPECT_EQ(c.PlayerNameLength, 7);
-  EXPECT_EQ(c.CareerCar, 17);
+  EXPECT_EQ(c.CareerCar, 0) << "the set-up's ratings are car 0's whole: they say which car was bought";
   EXPECT_EQ(c.QuickRaceCar, 0);
   EXPECT_EQ(c.BracketPosition, 2) << "only the quarter-finals are open";
   EXPECT_EQ(c.ChampionshipRace, 4);
@@ -213,9 +213,7 @@ TEST(CareerSanitize, IndexFieldsAreClampedAndNonFiniteValuesReplaced) {
   EXPECT_EQ(c.RaceMode, 1);
   int32_t back[3];
   std::memcpy(back, c.carSetup + 144, sizeof back);
-  EXPECT_EQ(back[0], 5);
-  EXPECT_EQ(back[1], 0);
-  EXPECT_EQ(back[2], 4) << "every package level goes to 5: TUNING writes all three";
+  for (int32_t level : back) EXPECT_EQ(level, 4) << "TUNING writes one level into all three: the one in range";
   EXPECT_FLOAT_EQ(c.Cash, 10000.0f);
   EXPECT_FLOAT_EQ(c.Points, 0.0f);
   EXPECT_FLOAT_EQ(c.BonusTotals[9], 0.0f);

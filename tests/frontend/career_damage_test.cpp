@@ -2,8 +2,9 @@
 // race, the race finish books it, the shop's BUY buttons pay), then every single bit
 // of each flipped in turn, and every pair within one value of careers at the economy's
 // edges: one damaged value is one cause, the repair never starts the shipped copy, no
-// stage the kept wins opened is locked again, and the cash kept or brought back is a
-// sum of the prizes and prices.
+// stage the kept wins opened is locked again, and what is kept or brought back is what
+// play writes (cash the prizes and prices can sum to, the lorry's own ratings, one
+// package level).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -165,6 +166,13 @@ T ValueAt(const CareerRecord& c, size_t offset) {
   return v;
 }
 
+// Values of the car and its set-up the game writes whole from the preset and the
+// tuning page: any damage to one is found and undone.
+bool InTheBoughtCar(size_t byte) {
+  const size_t car = offsetof(CareerRecord, CareerCar);
+  return byte < 12 || (byte >= 144 && byte < 156) || (byte >= car && byte < car + 4);
+}
+
 struct SweepFigures {
   int flips = 0, unchanged = 0, repaired = 0, restored = 0, shipped = 0, locked = 0;
 };
@@ -198,6 +206,9 @@ SweepFigures FlipEveryBit(const CareerRecord& played, const char* name) {
     const bool inCash = byte >= offsetof(CareerRecord, Cash) && byte < offsetof(CareerRecord, Cash) + 4;
     if (inCash && causes > 0 && played.Cash < 16777216.0f) {
       EXPECT_EQ(c.Cash, played.Cash) << where();
+    }
+    if (InTheBoughtCar(byte)) {
+      EXPECT_TRUE(causes == 1 && exact) << where();
     }
     CareerRecord again = c;
     EXPECT_EQ(RepairCareer(&again, &names), 0) << name << ", byte " << bit / 8 << ": " << names;
@@ -327,6 +338,9 @@ SweepFigures FlipEveryPairInAValue(const CareerRecord& played, const char* name)
         if (offset >= offsetof(CareerRecord, RaceBestPlace) && offset < offsetof(CareerRecord, RaceWins) &&
             ValueAt<int32_t>(played, offset) == 1) {
           EXPECT_EQ(TotalWins(c), TotalWins(played)) << where();
+        }
+        if (InTheBoughtCar(offset)) {
+          EXPECT_TRUE(causes == 1 && exact) << where();
         }
       }
     }
