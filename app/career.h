@@ -56,17 +56,30 @@ extern CareerRecord Career;
 // A record with more separate damaged values than this is no longer the player's
 // career with a few damaged bytes but something else in its place. One damaged value
 // is one cause however many fields follow from it; a file of zeros, the mildest of
-// the wholesale damages, shows 54 causes, 0xFF 201 and noise 150 or more, so eight
+// the wholesale damages, shows 57 causes, 0xFF 201 and noise 150 or more, so eight
 // leaves a wide margin on both sides.
 constexpr int kMostRepairedCareerValues = 8;
 
-// Holds every field against what playing the game can write into it (the name entry,
+// Holds the fields against what playing the game can write into them (the name entry,
 // the shops, the bracket and race pages, the race-finish bookkeeping) and the links the
-// bookkeeping keeps between fields. Counts damage by cause: where fields are linked it
-// changes the fewest that make the record hold together (a field that follows from
-// others is kept and the damaged one worked out from it), and every field within range
-// and consistent is left as it is. A value brought back is the one a single flipped bit
-// came from where there is one, else the nearest the game could have written. Returns
+// bookkeeping keeps between fields: among them cash on the step a new career's cash,
+// the prizes and the prices share (once the runs can have paid past where a float
+// holds every step, only on the step's power of two) and within what the runs can
+// have paid, points and a rating the runs paid for, the car's own preset ratings, and
+// one package level in all three. It does not hold what only the time played bounds: run counts of any size
+// and best laps of any number of minutes (the race clock counts minutes for as long as
+// a lap takes). Part choices and paint are held to what the shop offers, not to the
+// car's preset (cars.ini may be another); the prize buckets only to be no negative
+// number; the bytes the game never interprets (the padding, set-up values 10, 34, 35
+// and 39, offsets 996 and 1072) not at all.
+//
+// Counts damage by cause: where fields are linked it changes the fewest that make the
+// record hold together (a field that follows from others is kept and the damaged one
+// worked out from it), of two that change as many the one that keeps the player's
+// wins, rating and stages, and every field within range and consistent is left as it
+// is. A value brought back is the one a single flipped bit came from where there
+// is one, else the nearest the game could have written (cash: the held value below
+// it, or the most the runs can have paid when it is no number or infinite). Returns
 // how many separate damaged values it found; their names, comma-separated, go to
 // `names` when given.
 int RepairCareer(CareerRecord* c, std::string* names);

@@ -1,7 +1,7 @@
-// Every field of a career record held against what a played career can hold: the
-// values each field takes when the game writes it (the new career, the name entry, the
-// shops, the bracket and race pages, the race-finish bookkeeping), and the links the
-// bookkeeping keeps between them.
+// The fields of a career record held against what a played career can hold (what is
+// not held, app/career.h says): the values each field takes when the game writes it
+// (the new career, the name entry, the shops, the bracket and race pages, the
+// race-finish bookkeeping), and the links the bookkeeping keeps between them.
 //
 // Damage is counted by cause, not by consequence. Where fields are linked (a race's
 // place, wins, runs and lap; the bracket stages open and the places that opened them)
@@ -37,11 +37,31 @@ constexpr int kCompetitionRaces = 12;
 constexpr int kCompetitionEntries = sizeof CareerRecord::CompetitionBestPlace / sizeof(int32_t);
 constexpr int32_t kUnracedCompetition = 4;
 constexpr int32_t kQuickRaces = 24;
-// The TUNING page sells packages 0-5 and writes the one bought into all three levels.
-constexpr int32_t kMostPackageLevel = 5;
+// The TUNING page sells none and five packages and writes the one bought into all
+// three levels.
+constexpr int32_t kMostPackageLevel = kEnginePackages - 1;
 constexpr int kPackageField = 36;
 constexpr int32_t kMostLapSeconds = 59, kMostLapHundredths = 99;
 constexpr float kNewCareerCash = 10000.0f;
+
+constexpr int32_t GreatestCommonDivisor(int32_t a, int32_t b) { return b == 0 ? a : GreatestCommonDivisor(b, a % b); }
+
+// Cash starts at a new career's and moves only by whole prizes and whole prices, so
+// every sum of them is a multiple of their greatest common divisor.
+constexpr int32_t CashStep() {
+  int32_t step = static_cast<int32_t>(kNewCareerCash);
+  for (float prize : kPrizeCash) step = GreatestCommonDivisor(step, static_cast<int32_t>(prize));
+  for (int32_t price : kEnginePackagePrices) step = GreatestCommonDivisor(step, price);
+  for (int k = 0; k < kCarModels; ++k) step = GreatestCommonDivisor(step, ShopCarPrice(k));
+  return step;
+}
+constexpr int32_t kCashStep = CashStep();
+static_assert(kCashStep > 0, "cash moves by whole prizes and prices");
+// Every multiple of the step is a float below 2^24 times the step's largest power of
+// two. Past that a sum rounds to the float's spacing, a larger power of two, so cash
+// that has been there stays a multiple of that power of two but not of the step.
+constexpr int32_t kCashStepPowerOfTwo = kCashStep & -kCashStep;
+constexpr double kCashOnStepBelow = 16777216.0 * kCashStepPowerOfTwo;
 
 // The damage found: how many separate causes, and their names.
 struct Findings {
@@ -197,14 +217,28 @@ void CheckName(CareerRecord* c, Findings* f) {
   if (changed) f->Add("name");
 }
 
-// The set-up is a preset as the car shop copied it, with the package bought; every
-// value is its own cause.
-void CheckSetup(CareerRecord* c, Findings* f) {
+bool RatedAs(const CareerRecord& c, int car) {
+  for (int i = 0; i < 3; ++i)
+    if (SetupValue<float>(c, i) != CarPresetRatings[car][i]) return false;
+  return true;
+}
+
+// The car and its set-up: the preset as the car shop copied it, with the package the
+// tuning page wrote; every value is its own cause.
+void CheckCarAndSetup(CareerRecord* c, Findings* f) {
+  // The shop copies the preset's ratings whole, and no two lorries share all three:
+  // ratings that are another lorry's whole say which car was bought.
+  int rated = 0;
+  while (rated < kCarModels && !RatedAs(*c, rated)) ++rated;
+  if (rated < kCarModels && c->CareerCar != rated) {
+    c->CareerCar = rated;
+    f->Add("car");
+  } else {
+    RangeField(&c->CareerCar, 0, kLastCar, "car", f);
+  }
   int ratings = 0, parts = 0, paint = 0, levels = 0;
   for (int i = 0; i < 3; ++i) {
-    const float r = SetupValue<float>(*c, i);
-    if (r >= 0.0f && r <= 1.0f) continue;
-    // The shop copies the preset's ratings whole: the car's own are the ones it had.
+    if (SetupValue<float>(*c, i) == CarPresetRatings[c->CareerCar][i]) continue;
     SetSetupValue(c, i, CarPresetRatings[c->CareerCar][i]);
     ++ratings;
   }
@@ -220,10 +254,27 @@ void CheckSetup(CareerRecord* c, Findings* f) {
     SetSetupValue(c, kFirstPaintField + i, v);
     ++paint;
   }
+  // One level in all three (a car bought clears them to none): the level that changes
+  // the fewest, then the one they come back to by single bits, then the lower, so a
+  // level the other two do not share is the damaged one.
+  int32_t kept = 0;
+  int fewest = 4, fewestGuessed = 4;
+  for (int32_t level = 0; level <= kMostPackageLevel; ++level) {
+    int changed = 0, guessed = 0;
+    for (int i = 0; i < 3; ++i) {
+      const int32_t v = SetupValue<int32_t>(*c, kPackageField + i);
+      changed += v != level;
+      guessed += v != level && !OneBitApart(v, level);
+    }
+    if (changed < fewest || (changed == fewest && guessed < fewestGuessed)) {
+      kept = level;
+      fewest = changed;
+      fewestGuessed = guessed;
+    }
+  }
   for (int i = 0; i < 3; ++i) {
-    int32_t v = SetupValue<int32_t>(*c, kPackageField + i);
-    if (!RestoreRange(&v, 0, kMostPackageLevel)) continue;
-    SetSetupValue(c, kPackageField + i, v);
+    if (SetupValue<int32_t>(*c, kPackageField + i) == kept) continue;
+    SetSetupValue(c, kPackageField + i, kept);
     ++levels;
   }
   f->Add("set-up ratings", ratings);
@@ -271,22 +322,34 @@ struct Earnings {
 // Money and points come only from podium places, one per counted run: cash starts at
 // 10000 and moves by whole prizes and prices (never below 0, BUY wants the price in
 // hand); points come in thousands and leave below 10000, each 10000 a rating step.
-// Each of the three past what `runs` runs can have paid is one damaged value.
+// Each of the three past what `runs` runs can have paid is one damaged value. Neither
+// sum is ever -0: the game only adds to them and takes what is in hand.
 void CheckEarnings(Earnings* e, double runs, Findings* f) {
   const double mostCash = MostCash(runs);
-  const float mostCashFloat = std::trunc(FloatAtMost(mostCash));
-  auto cashHeld = [mostCash](float v) { return v >= 0.0f && v <= mostCash && std::trunc(v) == v; };
-  // Cash that is no number keeps the most the runs could have paid: the player had at
-  // most that, and a new career's 10000 would take a played career's savings.
-  if (Restore(&e->cash, cashHeld, [mostCashFloat](float v) {
-        if (!std::isfinite(v) || v > mostCashFloat) return mostCashFloat;
-        return v < 0.0f ? 0.0f : std::trunc(v);
+  const bool onStep = mostCash < kCashOnStepBelow;
+  const double cashStep = onStep ? kCashStep : kCashStepPowerOfTwo;
+  const float mostCashHeld = static_cast<float>(std::floor(FloatAtMost(mostCash) / cashStep) * cashStep);
+  auto cashHeld = [mostCash, cashStep](float v) {
+    return v >= 0.0f && !std::signbit(v) && v <= mostCash && std::fmod(v, cashStep) == 0.0;
+  };
+  // Cash that is no number or infinite keeps the most the runs could have paid: the
+  // player had at most that, and a new career's 10000 would take a played career's
+  // savings. Else the damage is not allowed to pay: the held value at or below it.
+  if (Restore(&e->cash, cashHeld, [mostCashHeld, cashStep](float v) {
+        if (!std::isfinite(v) || v > mostCashHeld) return mostCashHeld;
+        return v > 0.0f ? static_cast<float>(std::floor(v / cashStep) * cashStep) : 0.0f;
       }))
     f->Add("cash");
 
   const double step = kPrizePoints[2];
-  const double mostPoints = MostPoints(runs);
-  auto pointsHeld = [mostPoints, step](float v) { return v >= 0.0f && v <= mostPoints && std::fmod(v, step) == 0.0; };
+  double mostPoints = MostPoints(runs);
+  // While the runs can have paid for the stored rating, points that would leave it
+  // unpaid are the damaged value, not the rating the player earned.
+  if (Within(e->rating, 1, MostRating(runs, 0.0f)))
+    mostPoints = std::fmin(mostPoints, kPrizePoints[0] * runs - kPointsPerRating * (e->rating - 1.0));
+  auto pointsHeld = [mostPoints, step](float v) {
+    return v >= 0.0f && !std::signbit(v) && v <= mostPoints && std::fmod(v, step) == 0.0;
+  };
   if (Restore(&e->points, pointsHeld, [mostPoints, step](float v) {
         const double kept = std::isfinite(v) && v > 0.0f ? std::fmin(v, mostPoints) : 0.0;
         return static_cast<float>(std::floor(kept / step) * step);
@@ -343,15 +406,22 @@ bool EntryHolds(const RaceEntry& e) {
   return e.runs > 0 ? LapShown(e) : NoLap(e);
 }
 
-// What one way of repairing an entry costs: fields changed, then how many of those do
-// not come back by undoing a single bit, then the order fields are suspected in (ties
-// keep the win count: it is the place that is changed).
+// What one way of repairing an entry costs: fields changed, then wins taken away (a
+// race whose win count says it was won, repaired as not won: of two repairs that
+// change as much, the one that keeps what the player won), then how many fields do not
+// come back by undoing a single bit, then the order fields are suspected in (ties keep
+// the win count: it is the place that is changed).
 struct Cost {
-  int fields = 0, guessed = 0, rank = 0;
-  Cost operator+(const Cost& o) const { return {fields + o.fields, guessed + o.guessed, 0}; }
-  Cost operator-(const Cost& o) const { return {fields - o.fields, guessed - o.guessed, 0}; }
+  int fields = 0, winsTaken = 0, guessed = 0, rank = 0;
+  Cost operator+(const Cost& o) const {
+    return {fields + o.fields, winsTaken + o.winsTaken, guessed + o.guessed, 0};
+  }
+  Cost operator-(const Cost& o) const {
+    return {fields - o.fields, winsTaken - o.winsTaken, guessed - o.guessed, 0};
+  }
   bool operator<(const Cost& o) const {
     if (fields != o.fields) return fields < o.fields;
+    if (winsTaken != o.winsTaken) return winsTaken < o.winsTaken;
     if (guessed != o.guessed) return guessed < o.guessed;
     return rank < o.rank;
   }
@@ -425,6 +495,7 @@ int SuspicionRank(int mask) {
 Cost RepairCost(const RaceEntry& was, const RaceEntry& e, int mask) {
   Cost cost;
   cost.rank = SuspicionRank(mask);
+  cost.winsTaken = was.wins > 0 && e.wins == 0;
   for (int bit : {kPlace, kWins, kRuns, kLap}) {
     if (!(mask & bit)) continue;
     ++cost.fields;
@@ -458,7 +529,7 @@ EntryRepair CheapestRepair(const RaceEntry& was, bool won) {
   // Most entries hold as they are, and nothing changed is cheaper than any change.
   if ((was.place == 1) == won && EntryHolds(was)) return EntryRepair{RepairCost(was, was, 0), was, 0};
   EntryRepair best;
-  best.cost = {99, 99, 99};
+  best.cost = {99, 99, 99, 99};
   EachRepair(was, won, [&best](const EntryRepair& r) {
     if (r.cost < best.cost) best = r;
     // Past the fields of the best so far nothing can be cheaper.
@@ -526,7 +597,7 @@ void KeepEarningsPaid(const CareerRecord& c, EntryRepair (&chosen)[kChampionship
   // plus the earnings left damaged.
   const Earnings stored{c.Cash, c.Points, c.Rating};
   auto damaged = [&stored](double total) { return EarningsDamaged(stored, total); };
-  Cost best{damaged(runs), 0, 0};
+  Cost best{damaged(runs), 0, 0, 0};
   if (best.fields == 0) return;
   int bestRace = -1;
   EntryRepair bestRepair;
@@ -535,7 +606,7 @@ void KeepEarningsPaid(const CareerRecord& c, EntryRepair (&chosen)[kChampionship
     const EntryRepair& now = chosen[k];
     auto consider = [&](const EntryRepair& r) {
       const Cost cost{r.cost.fields - now.cost.fields + damaged(runs - now.entry.runs + r.entry.runs),
-                      r.cost.guessed, r.cost.rank};
+                      r.cost.winsTaken, r.cost.guessed, r.cost.rank};
       if (cost < best) {
         best = cost;
         bestRace = k;
@@ -677,8 +748,7 @@ int RepairCareer(CareerRecord* c, std::string* names) {
   f.names = names;
   if (names) names->clear();
   CheckName(c, &f);
-  RangeField(&c->CareerCar, 0, kLastCar, "car", &f);
-  CheckSetup(c, &f);
+  CheckCarAndSetup(c, &f);
   // Only ever the number of cars less one: a stage opening keeps it at most that.
   if (c->ShopCarLimit != kLastCar) {
     c->ShopCarLimit = kLastCar;

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kPackages = 6;  // none and five packages
+constexpr int kPackages = kEnginePackages;  // none and five packages
 constexpr float kCarSwapFade = 0.999f;
 constexpr float kProfileX = -280.0f, kProfileY = 80.0f;
 

@@ -45,21 +45,21 @@ const float CarPresetRatings[kCarModels][3] = {
 
 void InitCarSetupDefaults() {
   for (int k = 0; k < kCarModels; ++k) {
-    CarPrices[k] = k < 10 ? 7500 + 2500 * k : 35000 + 5000 * (k - 10);
+    CarPrices[k] = ShopCarPrice(k);
     CarPresets[k].rating1 = CarPresetRatings[k][0];
     CarPresets[k].rating2 = CarPresetRatings[k][1];
     CarPresets[k].rating3 = CarPresetRatings[k][2];
   }
   std::memset(PackagePrices, 0, sizeof PackagePrices);
+  std::memcpy(PackagePrices[0], kEnginePackagePrices, sizeof kEnginePackagePrices);
   const int32_t rows[][10] = {
-      {0, 2500, 5000, 10000, 12000, 15000},
       {0, 2000, 4000, 8000},
       {0, 3500, 5000, 8000},
       {0, 2500, 3500, 4500, 5500, 6500},
       {1500, 2000, 2500, 3000, 3500, 4000, 4500, 5000},
       {0, 5000, 8000, 12000, 15000, 20000},
   };
-  for (int r = 0; r < 6; ++r) std::memcpy(PackagePrices[r], rows[r], sizeof rows[r]);
+  for (int r = 0; r < 5; ++r) std::memcpy(PackagePrices[r + 1], rows[r], sizeof rows[r]);
   const int32_t row9[10] = {1500, 1500, 2000, 2000, 2500, 2500, 3000, 3000, 3500, 3500};
   std::memcpy(PackagePrices[9], row9, sizeof row9);
 }
@@ -154,7 +154,10 @@ void LoadCarsTable() {
 void ApplyCarPreset(int k) {
   if (k < 0 || k >= kCarModels) return;
   const CarSetup& p = CarPresets[k];
-  CopyFields(&p, &LiveCarSetup, 0, 9);
+  LiveCarSetup.rating1 = CarPresetRatings[k][0];
+  LiveCarSetup.rating2 = CarPresetRatings[k][1];
+  LiveCarSetup.rating3 = CarPresetRatings[k][2];
+  CopyFields(&p, &LiveCarSetup, 3, 9);
   CopyFields(&p, &LiveCarSetup, 11, 35);
   LiveCarSetup.engineLevel = LiveCarSetup.suspensionLevel = LiveCarSetup.turboLevel = 0;
   LiveCarSetup.modelIndex = k;

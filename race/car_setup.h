@@ -36,11 +36,19 @@ constexpr bool PartChoiceInRange(int32_t v) { return v >= 0 && v <= kMostPartCho
 // False for a value that is no number at all.
 constexpr bool PaintValueInRange(float v) { return v >= 0.0f && v <= 1.0f; }
 
+// What the car shop asks for each model, and the tuning page for none and the five
+// engine packages: every price a career's cash is ever spent on. The career check
+// works the step cash moves by out of them.
+constexpr int32_t ShopCarPrice(int k) { return k < 10 ? 7500 + 2500 * k : 35000 + 5000 * (k - 10); }
+constexpr int kEnginePackages = 6;
+constexpr int32_t kEnginePackagePrices[kEnginePackages] = {0, 2500, 5000, 10000, 12000, 15000};
+
 extern CarSetup LiveCarSetup;
 extern CarSetup CarPresets[kCarModels];
 extern int32_t CarPrices[kCarModels];
 extern int32_t PackagePrices[10][21];
-// Each model's three ratings as its preset has them: the only ratings a set-up takes.
+// Each model's three ratings as its preset has them: the only ratings a set-up takes
+// (the bought package is added where the bars are drawn, never stored).
 extern const float CarPresetRatings[kCarModels][3];
 
 // Prices and preset ratings (the tables the career economy reads).
@@ -51,6 +59,8 @@ void InitCarSetupDefaults();
 // is refused alone, with a line naming the file, the car and the value.
 void LoadCarsTable();
 // Live set-up := preset k (ratings, parts, paint, extras), packages cleared, model k.
+// The ratings come from CarPresetRatings itself: the start-up reads career.inf before
+// the presets are filled, and a new career made then must still get them.
 void ApplyCarPreset(int k);
 // Career copy := live set-up (fields 0-9, 11-38); the career's car := live model.
 void SaveCarSetupToCareer();

@@ -128,9 +128,19 @@ class CareerFiles : public ::testing::Test {
 };
 
 TEST(CareerReset, NewCareerValuesSitAtTheirOffsets) {
-  InitCarSetupDefaults();
+  // Made as the start-up makes one when there is no file: from zeros, and before the
+  // presets are filled (career.inf is read first). The check takes it as it is.
+  CarSetup presets[kCarModels];
+  std::memcpy(presets, CarPresets, sizeof presets);
+  std::memset(CarPresets, 0, sizeof CarPresets);
+  std::memset(&Career, 0, sizeof Career);
+  ResetCareerFields();
+  CareerRecord fresh = Career;
+  std::string names;
+  EXPECT_EQ(RepairCareer(&fresh, &names), 0) << names;
   std::memset(&Career, 0x5A, sizeof Career);
   ResetCareerFields();
+  std::memcpy(CarPresets, presets, sizeof presets);
   const std::vector<unsigned char> b = Bytes(Career);
   EXPECT_STREQ(reinterpret_cast<const char*>(b.data() + 160), "Player");
   EXPECT_EQ(b[166], 0);
@@ -193,7 +203,7 @@ TEST(CareerSanitize, IndexFieldsAreClampedAndNonFiniteValuesReplaced) {
   EXPECT_EQ(c.PlayerName[8], '\0');
   EXPECT_EQ(std::strlen(c.PlayerName), 7u) << "the entry types seven letters, the rest are terminators";
   EXPECT_EQ(c.PlayerNameLength, 7);
-  EXPECT_EQ(c.CareerCar, 17);
+  EXPECT_EQ(c.CareerCar, 0) << "the set-up's ratings are car 0's whole: they say which car was bought";
   EXPECT_EQ(c.QuickRaceCar, 0);
   EXPECT_EQ(c.BracketPosition, 2) << "only the quarter-finals are open";
   EXPECT_EQ(c.ChampionshipRace, 4);
@@ -203,9 +213,7 @@ TEST(CareerSanitize, IndexFieldsAreClampedAndNonFiniteValuesReplaced) {
   EXPECT_EQ(c.RaceMode, 1);
   int32_t back[3];
   std::memcpy(back, c.carSetup + 144, sizeof back);
-  EXPECT_EQ(back[0], 5);
-  EXPECT_EQ(back[1], 0);
-  EXPECT_EQ(back[2], 4) << "every package level goes to 5: TUNING writes all three";
+  for (int32_t level : back) EXPECT_EQ(level, 4) << "TUNING writes one level into all three: the one in range";
   EXPECT_FLOAT_EQ(c.Cash, 10000.0f);
   EXPECT_FLOAT_EQ(c.Points, 0.0f);
   EXPECT_FLOAT_EQ(c.BonusTotals[9], 0.0f);
@@ -245,7 +253,7 @@ TEST_F(CareerFiles, LoadWritesBackByteIdenticalAndKeepsUnknownFields) {
   Career.RaceBestLapMinutes[7] = 1;
   Career.RaceBestLapSeconds[7] = 59;
   Career.RaceBestLapHundredths[7] = 99;
-  Career.Cash = 123.0f;
+  Career.Cash = 8500.0f;
   std::strcpy(Career.PlayerName, "Kolya");
   Career.PlayerNameLength = 5;
   const std::vector<unsigned char> bytes = Bytes(Career);
@@ -260,7 +268,7 @@ TEST_F(CareerFiles, ShortOrOversizedFilesFallBackToTheBaseCopyOrANewCareer) {
   std::memset(&Career, 0, sizeof Career);
   ResetCareerFields();
   Career.FirstCareerFlag = 1;
-  Career.Cash = 777.0f;
+  Career.Cash = 7500.0f;
   const std::vector<unsigned char> base = Bytes(Career);
   WriteAll("base/career.inf", base);
 
@@ -268,7 +276,7 @@ TEST_F(CareerFiles, ShortOrOversizedFilesFallBackToTheBaseCopyOrANewCareer) {
     WriteAll(User(), std::vector<unsigned char>(size, 0xEE));
     std::memset(&Career, 0, sizeof Career);
     ASSERT_TRUE(LoadCareer());
-    EXPECT_FLOAT_EQ(Career.Cash, 777.0f) << "file of " << size << " bytes";
+    EXPECT_FLOAT_EQ(Career.Cash, 7500.0f) << "file of " << size << " bytes";
     EXPECT_EQ(ReadAll(User()), base);
   }
   ASSERT_EQ(unlink("base/career.inf"), 0);
@@ -303,7 +311,7 @@ TEST_F(CareerFiles, TamperedCareerIsRepairedOnDisk) {
 TEST_F(CareerFiles, DamagedCareersAreKeptBesideAndFailedSavesSaySo) {
   std::memset(&Career, 0, sizeof Career);
   ResetCareerFields();
-  Career.Cash = 777.0f;
+  Career.Cash = 7500.0f;
   const std::vector<unsigned char> base = Bytes(Career);
   WriteAll("base/career.inf", base);
   for (size_t size : {0, 100, 296, 500, 2000}) {
@@ -341,7 +349,7 @@ TEST_F(CareerFiles, DamagedCareersAreKeptBesideAndFailedSavesSaySo) {
   EXPECT_NE(log.find("it is a folder"), std::string::npos) << log;
   EXPECT_NE(log.find("career.inf: cannot be saved to " + User()), std::string::npos) << log;
   EXPECT_FALSE(Exists(User() + ".damaged")) << "a folder is not the game's to move";
-  EXPECT_FLOAT_EQ(Career.Cash, 777.0f);
+  EXPECT_FLOAT_EQ(Career.Cash, 7500.0f);
 }
 
 // Careers as only play makes them pass the checks untouched at every step, through

@@ -1,13 +1,19 @@
 // Careers written the way play writes them (the bracket and race cursors choose the
 // race, the race finish books it, the shop's BUY buttons pay), then every single bit
 // of each flipped in turn, and every pair within one value of careers at the economy's
-// edges: one damaged value is one cause, the repair never starts the shipped copy, and
-// no stage the kept wins opened is locked again.
+// edges: one damaged value is one cause, the repair never starts the shipped copy, no
+// stage the kept wins opened is locked again, and what is kept or brought back is what
+// play writes (cash the prizes and prices can sum to, the lorry's own ratings, one
+// package level).
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -135,6 +141,38 @@ int TotalWins(const CareerRecord& c) {
   return wins;
 }
 
+// A new career's cash, every prize and every price in the shipped tables are multiples
+// of this, so every sum play makes of them is too while a float still counts single
+// units. Held against the tables here: a price off it must fail loudly, not pass.
+constexpr float kShippedCashStep = 500.0f;
+
+void ExpectTheShippedTablesMoveCashByTheStep() {
+  std::vector<float> amounts(std::begin(kPrizeCash), std::end(kPrizeCash));
+  for (int32_t price : kEnginePackagePrices) amounts.push_back(static_cast<float>(price));
+  for (int k = 0; k < kCarModels; ++k) amounts.push_back(static_cast<float>(ShopCarPrice(k)));
+  amounts.push_back(10000.0f);
+  for (float a : amounts) ASSERT_EQ(std::fmod(a, kShippedCashStep), 0.0f) << a;
+}
+
+bool CashPlayCanHold(const CareerRecord& played, float cash) {
+  if (!std::isfinite(cash) || std::signbit(cash)) return false;
+  return played.Cash >= 16777216.0f ? std::trunc(cash) == cash : std::fmod(cash, kShippedCashStep) == 0.0f;
+}
+
+template <typename T>
+T ValueAt(const CareerRecord& c, size_t offset) {
+  T v;
+  std::memcpy(&v, reinterpret_cast<const unsigned char*>(&c) + offset, sizeof v);
+  return v;
+}
+
+// Values of the car and its set-up the game writes whole from the preset and the
+// tuning page: any damage to one is found and undone.
+bool InTheBoughtCar(size_t byte) {
+  const size_t car = offsetof(CareerRecord, CareerCar);
+  return byte < 12 || (byte >= 144 && byte < 156) || (byte >= car && byte < car + 4);
+}
+
 struct SweepFigures {
   int flips = 0, unchanged = 0, repaired = 0, restored = 0, shipped = 0, locked = 0;
 };
@@ -148,14 +186,30 @@ SweepFigures FlipEveryBit(const CareerRecord& played, const char* name) {
     CareerRecord c = played;
     reinterpret_cast<unsigned char*>(&c)[bit / 8] ^= static_cast<unsigned char>(1u << (bit % 8));
     const int causes = RepairCareer(&c, &names);
+    const bool exact = std::memcmp(&c, &played, sizeof c) == 0;
     ++f.flips;
     if (causes == 0) ++f.unchanged;
     if (causes > 0) ++f.repaired;
-    if (causes > 0 && std::memcmp(&c, &played, sizeof c) == 0) ++f.restored;
+    if (causes > 0 && exact) ++f.restored;
     if (causes > kMostRepairedCareerValues) ++f.shipped;
     if (c.BracketUnlocked < played.BracketUnlocked) ++f.locked;
-    EXPECT_LE(causes, 1) << name << ", byte " << bit / 8 << " bit " << bit % 8 << ": " << names;
-    EXPECT_EQ(c.BracketUnlocked, played.BracketUnlocked) << name << ", byte " << bit / 8 << " bit " << bit % 8;
+    const size_t byte = bit / 8;
+    // Worked out only for a failure's message.
+    auto where = [&] {
+      return std::string(name) + ", byte " + std::to_string(byte) + " bit " + std::to_string(bit % 8) + ": " + names;
+    };
+    EXPECT_LE(causes, 1) << where();
+    EXPECT_EQ(c.BracketUnlocked, played.BracketUnlocked) << where();
+    EXPECT_TRUE(CashPlayCanHold(played, c.Cash)) << where() << ", cash " << c.Cash;
+    // Cash found damaged comes back as it was, while a float still counts single units:
+    // the one neighbour by a bit that play could have written, never another.
+    const bool inCash = byte >= offsetof(CareerRecord, Cash) && byte < offsetof(CareerRecord, Cash) + 4;
+    if (inCash && causes > 0 && played.Cash < 16777216.0f) {
+      EXPECT_EQ(c.Cash, played.Cash) << where();
+    }
+    if (InTheBoughtCar(byte)) {
+      EXPECT_TRUE(causes == 1 && exact) << where();
+    }
     CareerRecord again = c;
     EXPECT_EQ(RepairCareer(&again, &names), 0) << name << ", byte " << bit / 8 << ": " << names;
   }
@@ -260,15 +314,33 @@ SweepFigures FlipEveryPairInAValue(const CareerRecord& played, const char* name)
         bytes[a / 8] ^= static_cast<unsigned char>(1u << (a % 8));
         bytes[b / 8] ^= static_cast<unsigned char>(1u << (b % 8));
         const int causes = RepairCareer(&c, &names);
+        const bool exact = std::memcmp(&c, &played, sizeof c) == 0;
         ++f.flips;
         if (causes == 0) ++f.unchanged;
         if (causes > 0) ++f.repaired;
-        if (causes > 0 && std::memcmp(&c, &played, sizeof c) == 0) ++f.restored;
+        if (causes > 0 && exact) ++f.restored;
         if (causes > most) most = causes;
         if (c.BracketUnlocked < played.BracketUnlocked) ++f.locked;
+        auto where = [&] {
+          return std::string(name) + ", offset " + std::to_string(offset) + " bits " + std::to_string(a) + " and " +
+                 std::to_string(b) + ": " + names;
+        };
         if (causes > kMostRepairedCareerValues) {
           ++f.shipped;
-          ADD_FAILURE() << name << ", offset " << offset << " bits " << a << " and " << b << ": " << names;
+          ADD_FAILURE() << where();
+        }
+        EXPECT_TRUE(CashPlayCanHold(played, c.Cash)) << where() << ", cash " << c.Cash;
+        // Of two repairs that change as much, the one that keeps what the player won:
+        // the rating the points paid for, a won race's win.
+        if (offset == offsetof(CareerRecord, Points)) {
+          EXPECT_EQ(c.Rating, played.Rating) << where();
+        }
+        if (offset >= offsetof(CareerRecord, RaceBestPlace) && offset < offsetof(CareerRecord, RaceWins) &&
+            ValueAt<int32_t>(played, offset) == 1) {
+          EXPECT_EQ(TotalWins(c), TotalWins(played)) << where();
+        }
+        if (InTheBoughtCar(offset)) {
+          EXPECT_TRUE(causes == 1 && exact) << where();
         }
       }
     }
@@ -318,6 +390,17 @@ TEST_F(CareerDamage, QuarterFinalsEachWonAtTheFirstRunKeepTheirCashAndPointsWhat
   EXPECT_EQ(RepairCareer(&richer, &names), 1) << names;
   EXPECT_EQ(names, "cash");
   EXPECT_EQ(0, std::memcmp(&richer, &perfect, sizeof richer));
+  // Cash no bit explains: what is no number or infinite keeps the most the runs paid,
+  // all 70000 here (+inf's neighbour by a bit is 1, which no sum of prizes makes); a
+  // finite sum off the step keeps what the step holds below it.
+  ExpectTheShippedTablesMoveCashByTheStep();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (float cash : {inf, -inf, std::numeric_limits<float>::quiet_NaN(), 12345.0f}) {
+    CareerRecord c = perfect;
+    c.Cash = cash;
+    EXPECT_EQ(RepairCareer(&c, &names), 1) << cash << ": " << names;
+    EXPECT_EQ(c.Cash, cash == 12345.0f ? 12000.0f : 70000.0f) << cash;
+  }
 
   BuyCar(17);
   ASSERT_FALSE(HasFatalFailure());
