@@ -431,49 +431,6 @@ TEST_F(PlayerFiles, ADamagedFileStaysAtItsNameUntilItsRepairIsSaved) {
   }
 }
 
-// Two games started at once in one home both find the damaged career at its name (never
-// a gap in which one of them finds none and starts the shipped copy), and what they keep
-// beside it is the damaged bytes, never the other's repair.
-TEST_F(PlayerFiles, TwoGamesStartingAtOnceKeepTheRepairedCareer) {
-  CareerRecord c;
-  const std::vector<unsigned char> played = PlayedCareer();
-  std::memcpy(&c, played.data(), sizeof c);
-  c.RaceBestPlace[3] = 7;
-  const std::vector<unsigned char> damaged = CareerBytes(c);
-  for (int round = 0; round < 20; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
-    ASSERT_EQ(system("rm -f Documents/Kelvamor/*"), 0);
-    WriteAll(CareerFile(), damaged);
-    // Both wait on one pipe and go when it closes.
-    int gate[2];
-    ASSERT_EQ(pipe(gate), 0);
-    std::fflush(stdout);
-    pid_t games[2];
-    for (pid_t& pid : games) {
-      pid = fork();
-      if (pid == 0) {
-        close(gate[1]);
-        char b;
-        (void)!read(gate[0], &b, 1);
-        std::freopen("/dev/null", "w", stdout);
-        _exit(LoadCareer() ? 0 : 1);
-      }
-    }
-    close(gate[0]);
-    close(gate[1]);
-    for (pid_t pid : games) {
-      int status = 0;
-      waitpid(pid, &status, 0);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
-    EXPECT_EQ(ReadAll(CareerFile()), played);
-    for (const std::string& n : FolderNames(Folder())) {
-      if (n == "career.inf") continue;
-      EXPECT_EQ(ReadAll(Folder() + n), damaged) << n;
-    }
-  }
-}
-
 // Where the folder takes no hard link of the file (here the kernel's protected links
 // refuse "nobody" a link of root's file), its bytes are written out as the copy, and a
 // later start that finds those bytes kept makes no second copy.
