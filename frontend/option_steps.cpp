@@ -4,7 +4,6 @@
 #include <GL/glext.h>
 
 #include <algorithm>
-#include <iterator>
 
 #include "app/settings.h"
 #include "app/sound.h"
@@ -45,8 +44,11 @@ void StepAntiAliasing(int step) {
     for (int v : kAntiAliasingSteps)
       if (v < aa) next = v;
   } else {
-    for (int i = static_cast<int>(std::size(kAntiAliasingSteps)) - 1; i >= 0; --i)
-      if (kAntiAliasingSteps[i] > aa) next = kAntiAliasingSteps[i];
+    for (int v : kAntiAliasingSteps) {
+      if (v <= aa) continue;
+      next = v;
+      break;
+    }
   }
   next = std::min(next, MaxSamples);
   // A device that offers less than the level already set turns Right into no step.

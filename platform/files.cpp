@@ -124,6 +124,9 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The name part of path, without its folder.
+std::string FileNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
 // Makes a rename in the folder of path last through a power loss: the new name is in
 // the folder's own blocks, which fsync on the file does not write. A file system that
 // cannot sync a folder (EINVAL) keeps its names its own way.
@@ -235,8 +238,7 @@ template <typename Holds>
 bool FindDamagedCopies(const std::string& path, Holds holds, unsigned long* taken, std::string* earlier,
                        std::string* why) {
   const std::string folder = FolderOf(path);
-  const size_t slash = path.rfind('/');
-  const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string fileName = FileNameOf(path);
   DIR* dir = opendir(folder.c_str());
   if (!dir) return Fail(why, folder + ": " + std::strerror(errno));
   const int dirFd = dirfd(dir);
@@ -442,8 +444,7 @@ void SetFileStepHook(FileStepHook hook) { g_stepHook.store(hook); }
 
 bool RemoveLeftoverTemporaryFiles(const std::string& path, std::string* why) {
   const std::string folder = FolderOf(path);
-  const size_t slash = path.rfind('/');
-  const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string fileName = FileNameOf(path);
   DIR* dir = opendir(folder.c_str());
   if (!dir) {
     // No folder yet: nothing was ever saved there.

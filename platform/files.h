@@ -44,20 +44,21 @@ struct KeptCopy {
   bool earlier = false;  // a copy kept before (by a start whose save then failed) holds them already
 };
 
-// Keeps a copy of a player's file that cannot be used beside it, as path.damaged (or the
-// first free one of path.damaged.2, .3, ... however many are taken), while the file stays
-// at its name until a save replaces it: a kill, a full disk or a power loss between the
+// Keeps a copy of a player's file that cannot be used beside it, as path.damaged (or
+// path.damaged.N, N one past the highest number there), while the file stays at its
+// name until a save replaces it: a kill, a full disk or a power loss between the
 // two leaves the damaged file where it was, never nothing. The copy is a hard link where
 // the file system has them, else the bytes written and synced; the folder is synced
 // after. An earlier copy is never replaced, and one that holds the same bytes is the copy:
 // no second is made. `judged` is what the caller read and found damaged (null when it
-// could not be read): a file that no longer begins with those bytes changed since, and is
-// not the caller's to keep. False with the reason in `why` when no copy could be made.
+// could not be read): a file that no longer begins with those bytes changed since (another
+// game saved over it), and counts as kept only where a copy of those bytes stands. False with the reason in `why` when no copy could be made.
 bool KeepDamagedFile(const std::string& path, const std::string* judged, KeptCopy* kept, std::string* why);
 
 // Tests only: called with "kept" once KeepDamagedFile's copy is in place and with
-// "written" once WriteFileAtomic's temporary file is whole, before its rename, so that a
-// test can end the process exactly between the steps. Null (the default) calls nothing.
+// "written" once a temporary file (WriteFileAtomic's, or a copy's where no hard link can
+// be made) is whole, before its rename, so that a test can end the process exactly
+// between the steps. Null (the default) calls nothing.
 using FileStepHook = void (*)(const char* step);
 void SetFileStepHook(FileStepHook hook);
 
