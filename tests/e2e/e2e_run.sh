@@ -41,7 +41,17 @@ mkdir -p "$shots"
 log=$work/game.log
 game=""
 e2e_cleanup() {
-  if [ -n "$game" ] && kill -0 "$game" 2>/dev/null; then kill "$game" 2>/dev/null || true; fi
+  if [ -n "$game" ] && kill -0 "$game" 2>/dev/null; then
+    kill "$game" 2>/dev/null || true
+    # Its quit saves the player's files under $work: removed beneath it, the folder can
+    # be refilled mid-removal, and the failed removal ends a passed run with status 1.
+    # (A game that hangs is killed after 30 s.)
+    (sleep 30; kill -KILL "$game" 2>/dev/null) &
+    local timer=$!
+    wait "$game" 2>/dev/null || true
+    pkill -P "$timer" 2>/dev/null || true
+    kill "$timer" 2>/dev/null || true
+  fi
   rm -rf "$work"
 }
 trap e2e_cleanup EXIT
