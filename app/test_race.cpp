@@ -52,6 +52,8 @@ void ApplyTestRace(float ticks) {
 
 void SetTestPose(bool on) { g_pose = on; }
 
+bool TestPoseOn() { return g_pose; }
+
 TestPose CurrentTestPose() {
   const CSampleCar& car = RaceCars[0];
   const neVector3 p = car.Position();

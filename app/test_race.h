@@ -11,7 +11,7 @@ constexpr int kTestRaceLaps = 1;
 
 // KELVAMOR_TEST_POSE=1 beside it (or alone) makes every race update print the player's
 // lorry as that frame shows it, one flushed "pose ..." line, so that a script can steer
-// the real game by its arrow keys.
+// the real game by its arrow keys; the results screen prints its rows the same way.
 
 // Start-up: reads the environment once; true when the race switch is on.
 bool ReadTestRaceSwitch();
@@ -46,3 +46,4 @@ bool ParseTestPose(const char* line, TestPose* pose);
 void PrintTestPose();
 // Tests set it directly.
 void SetTestPose(bool on);
+bool TestPoseOn();

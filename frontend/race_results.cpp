@@ -1,10 +1,14 @@
 #include "frontend/race_results.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
+#include "app/test_race.h"
 #include "frontend/race_finish.h"
 #include "race/car_setup.h"
+#include "race/race_status.h"
+#include "race/waypoints.h"
 
 namespace {
 
@@ -31,10 +35,16 @@ ShownTime Shown(const RaceClock& t) {
 
 }  // namespace
 
-int32_t AddedHundredths(float leader, float progress) {
-  const float added = (leader - progress) * kHundredthsPerWaypoint;
+int32_t AddedHundredths(float finish, float progress) {
+  const float added = (finish - progress) * kHundredthsPerWaypoint;
   if (!(added > 0.0f)) return 0;
   return added < static_cast<float>(kMaxAddedHundredths) ? static_cast<int32_t>(added) : kMaxAddedHundredths;
+}
+
+float FinishProgress(int32_t lastWaypoint, int32_t laps) {
+  // Progress counts each lap as the last index, not the waypoint count, and is one
+  // whole waypoint on within 15 units of the last one.
+  return static_cast<float>(lastWaypoint) * static_cast<float>(laps) + 1.0f;
 }
 
 ShownTime CarriedTime(const RaceClock& time, int32_t added) {
@@ -58,41 +68,80 @@ ShownTime CarriedTime(const RaceClock& time, int32_t added) {
   return s;
 }
 
-RaceResults RankRaceResults(const ResultsCar (&cars)[kRaceCarCount], int32_t playerPlace) {
-  float leader = 0.0f;
-  for (const ResultsCar& c : cars) leader = std::fmax(leader, FiniteProgress(c.progress));
+namespace {
+
+double ClockHundredths(const RaceClock& t) {
+  const double h = std::isfinite(t.hundredths) ? t.hundredths : 0.0;
+  return (static_cast<double>(t.minutes) * kSecondsPerMinute + t.seconds) * kHundredthsPerSecond + h;
+}
+
+// Row a stands before row b: the finished before the others, among the finished the
+// quicker, among the others the further on.
+bool RanksBefore(const ResultsRow& a, double aTime, const ResultsRow& b, double bTime) {
+  if (a.finished != b.finished) return a.finished;
+  if (a.finished) return aTime < bTime;
+  return a.progress > b.progress;
+}
+
+}  // namespace
+
+RaceResults RankRaceResults(const ResultsCar (&cars)[kRaceCarCount], int32_t playerPlace, float finish) {
+  if (!std::isfinite(finish)) finish = 0.0f;
   RaceResults r;
   r.playerPlace = BookedPlace(playerPlace);
+  double times[kRaceCarCount];
   for (int i = 0; i < kRaceCarCount; ++i) {
     const ResultsCar& c = cars[i];
     ResultsRow& row = r.rows[i];
     row.car = i;
     row.progress = FiniteProgress(c.progress);
-    row.raceTime = CarriedTime(c.raceTime, AddedHundredths(leader, row.progress));
+    row.finished = c.finished;
+    row.raceTime = CarriedTime(c.raceTime, c.finished ? 0 : AddedHundredths(finish, row.progress));
     row.bestLap = Shown(c.bestLap);
     row.modelIndex = c.modelIndex >= 0 && c.modelIndex < kCarModels ? c.modelIndex : -1;
+    times[i] = ClockHundredths(c.raceTime);
   }
-  // The exchange the table has always used; equal progress keeps no particular order.
-  for (int i = 0; i < kRaceCarCount; ++i)
-    for (int j = i + 1; j < kRaceCarCount; ++j)
-      if (r.rows[j].progress > r.rows[i].progress) {
-        const ResultsRow t = r.rows[i];
-        r.rows[i] = r.rows[j];
-        r.rows[j] = t;
-      }
+  // Insertion by the rule, stable: equals keep the lower car index first.
+  for (int i = 1; i < kRaceCarCount; ++i) {
+    const ResultsRow row = r.rows[i];
+    const double time = times[i];
+    int j = i;
+    for (; j > 0 && RanksBefore(row, time, r.rows[j - 1], times[j - 1]); --j) {
+      r.rows[j] = r.rows[j - 1];
+      times[j] = times[j - 1];
+    }
+    r.rows[j] = row;
+    times[j] = time;
+  }
   return r;
 }
 
 RaceResults RankFinishedRace() {
+  const int32_t laps = RaceStatus.RaceLaps.load();
   ResultsCar cars[kRaceCarCount];
   for (int i = 0; i < kRaceCarCount; ++i) {
     const CSampleCar& c = RaceCars[i];
     cars[i].progress = c.progress;
+    // Only the finish screen leads here, so the player has finished (the garage load
+    // has cleared PlayerFinished by now); an opponent's lap count goes on past the
+    // race's laps once it is through.
+    cars[i].finished = i == 0 || c.lap > laps;
     cars[i].raceTime = c.raceTime;
     cars[i].bestLap = c.bestLap;
     cars[i].modelIndex = c.modelIndex;
   }
-  return RankRaceResults(cars, RaceCars[0].place);
+  return RankRaceResults(cars, RaceCars[0].place, FinishProgress(WaypointLastIndex, laps));
+}
+
+void PrintResultsRows(const RaceResults& r) {
+  if (!TestPoseOn()) return;
+  for (int i = 0; i < kRaceCarCount; ++i) {
+    const ResultsRow& row = r.rows[i];
+    std::printf("results place=%d car=%d finished=%d time=%d:%02d.%02d best=%d:%02d.%02d\n", i + 1, row.car,
+                row.finished ? 1 : 0, row.raceTime.minutes, row.raceTime.seconds, row.raceTime.hundredths,
+                row.bestLap.minutes, row.bestLap.seconds, row.bestLap.hundredths);
+  }
+  std::fflush(stdout);
 }
 
 const char* PlaceText(int32_t place) {

@@ -1,13 +1,14 @@
-// The results table's arithmetic: the four cars ranked by race progress alone, each
-// race time lengthened by how far the car was behind the leader when the player
-// finished. The results screen draws the rows it returns.
+// The results table's arithmetic: the cars that finished by the times of their own
+// finishes, then the others by race progress, each of those with its time lengthened
+// by the waypoints it still had to drive to the finish. The results screen draws the
+// rows it returns.
 #pragma once
 
 #include <cstdint>
 
 #include "race/car.h"
 
-// A car behind the leader has 25 hundredths added per waypoint of difference.
+// A car that has not finished has 25 hundredths added per waypoint it still had to drive.
 constexpr float kHundredthsPerWaypoint = 25.0f;
 // At most a little under 28 hours: no progress gap, however corrupt, makes more.
 constexpr int32_t kMaxAddedHundredths = 10000000;
@@ -22,6 +23,9 @@ struct ShownTime {
 // What the results read of one car at the end of the race.
 struct ResultsCar {
   float progress = 0.0f;  // the race progress measure, frozen at the player's finish
+  // It completed the race's laps: its clock stopped at its own finish, while its
+  // progress may have grown on as it drove past the line.
+  bool finished = false;
   RaceClock raceTime;
   RaceClock bestLap;
   int32_t modelIndex = -1;
@@ -30,34 +34,43 @@ struct ResultsCar {
 struct ResultsRow {
   int32_t car = 0;         // index into RaceCars: 0 the player, 1-3 the opponents
   float progress = 0.0f;   // a value that is no number counts as 0
-  ShownTime raceTime;      // with the hundredths for the gap to the leader carried in
+  bool finished = false;
+  ShownTime raceTime;      // a car not finished: with the estimate for the rest carried in
   ShownTime bestLap;
   int32_t modelIndex = -1;  // 0-17 names the car; -1 for a car with no model
 };
 
 struct RaceResults {
-  ResultsRow rows[kRaceCarCount];  // highest progress first
+  ResultsRow rows[kRaceCarCount];  // the finished by time, then the others by progress
   int32_t playerPlace = 4;         // 1-4, for the place line
 };
 
-// The hundredths a car at `progress` gets behind the leader at `leader`: the gap x 25,
+// The hundredths a car at `progress` gets for the way to `finish`: the gap x 25,
 // truncated, within 0..kMaxAddedHundredths.
-int32_t AddedHundredths(float leader, float progress);
+int32_t AddedHundredths(float finish, float progress);
+
+// The progress at which a race of `laps` laps round a path whose last waypoint is
+// `lastWaypoint` is done: the last waypoint of the last lap reached whole. No car that
+// has not finished stands beyond it.
+float FinishProgress(int32_t lastWaypoint, int32_t laps);
 
 // The race time with `added` hundredths carried into seconds and minutes (seconds stay
 // below 60; minutes stop at INT32_MAX). Hundredths that are no number count as 0.
 ShownTime CarriedTime(const RaceClock& time, int32_t added);
 
-// The four rows: L is the highest progress (at least 0), every car below it has
-// AddedHundredths(L, progress) carried into its time, then the rows are ordered by
-// progress, highest first, by the exchange of each pair i < j when row j's progress
-// is greater. The places worked out during the race play no part. A player's place
-// outside 1-4 shows as 4.
-RaceResults RankRaceResults(const ResultsCar (&cars)[kRaceCarCount], int32_t playerPlace);
+// The four rows: a finished car shows its own race time; one that has not finished
+// has AddedHundredths(finish, progress) carried into its time. The finished come
+// first, quickest first, then the others, highest progress first; on a tie the lower
+// car index stands first, so a tie counts for the player as it does in the race. The
+// player's booked place is not worked out again here (a place outside 1-4 shows as 4).
+RaceResults RankRaceResults(const ResultsCar (&cars)[kRaceCarCount], int32_t playerPlace, float finish);
 
-// RankRaceResults of RaceCars and the player's place. Only once the race is unloaded:
-// the worker no longer writes the cars then.
+// RankRaceResults of RaceCars, the player's place and the race's finish. Only once the
+// race is unloaded: the worker no longer writes the cars then.
 RaceResults RankFinishedRace();
+
+// Under the pose switch: one "results place=..." line per row, in the table's order.
+void PrintResultsRows(const RaceResults& r);
 
 // "1 PLACE!" to "4 PLACE!"; any other place as the 4th.
 const char* PlaceText(int32_t place);

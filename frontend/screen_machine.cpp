@@ -19,6 +19,7 @@
 #include "app/settings.h"
 #include "app/sound.h"
 #include "frontend/garage_scene.h"
+#include "frontend/race_results.h"
 #include "frontend/screen_blocks.h"
 #include "frontend/screen_draw.h"
 #include "frontend/screens.h"
@@ -65,6 +66,7 @@ void EnterScreen(int screen) {
       break;
     case kScreenQuickStart: ForgetQuickStartMap(); break;
     case kScreenRaceLoading: PlayMenuSound(RaceLoadSound); break;
+    case kScreenResults: PrintResultsRows(RankFinishedRace()); break;
     default: break;
   }
 }

@@ -4,7 +4,9 @@
 #   by the autopilot), finish, results, NEXT (Enter), BACK (Esc), QUIT (Esc), YES (Enter)
 # The game runs from build/ on a virtual 1024 x 768 screen with a throw-away HOME and a
 # cheap menu.inf; it must end with status 0, leave career.inf's bytes 0-1059 as they
-# were and its race mode (byte 1068) at 3 (quick race).
+# were and its race mode (byte 1068) at 3 (quick race). The results must show each car
+# that finished at the time of its own finish (in a one-lap race, its lap), the
+# finished first and every time no shorter than the one above it.
 #
 # Keys are polled once a frame, so each is held for a fraction of a second, one at a
 # time; the script waits for the "screen <id>" lines the game prints on every screen
@@ -22,6 +24,7 @@ source "$(dirname "$0")/e2e_run.sh" "$@"
 fail() { e2e_fail "$@"; }
 
 new_player "$work/home"
+export KELVAMOR_TEST_POSE=1
 cp "$folder/career.inf" "$work/career.before"
 start_game
 started=$SECONDS
@@ -49,6 +52,23 @@ echo "quick_race: the race took $((SECONDS - race_start + 8)) s"
 wait_line "screen 34" 120
 settle
 shot results
+results=$(grep '^results ' "$log" || true)
+echo "$results"
+awk '
+  function hundredths(t,  p, q) { split(t, p, ":"); split(p[2], q, "."); return (p[1] * 60 + q[1]) * 100 + q[2] }
+  {
+    for (i = 2; i <= NF; ++i) { split($i, kv, "="); v[kv[1]] = kv[2] }
+    ++rows
+    t = hundredths(v["time"])
+    if (v["finished"] == 1 && v["time"] != v["best"]) { print "car " v["car"] " finished at " v["time"] ", its lap " v["best"]; bad = 1 }
+    if (v["finished"] == 1 && seenOpen) { print "car " v["car"] " finished below one that did not"; bad = 1 }
+    if (v["finished"] == 0) seenOpen = 1
+    if (rows > 1 && t < last) { print "car " v["car"] " at " v["time"] " below a longer time"; bad = 1 }
+    if (v["car"] == 0) player = v["finished"]
+    last = t
+  }
+  END { if (rows != 4 || player != 1) { print rows " rows, player finished=" player; bad = 1 } exit bad }
+' <<< "$results" || fail "the results table is wrong"
 press_until Return "screen 50" 3 40
 # BACK waits while the new drawn car loads; QUIT while the owned car comes back.
 press_until Escape "screen 1" 3 40

@@ -1,11 +1,14 @@
-// The results table's arithmetic: the time added behind the leader and its carry, the
-// rows ordered by progress alone, and progress or clocks no race should produce.
+// The results table's arithmetic: finished cars at the times of their own finishes, the
+// others with the way to the finish added and carried, the order, and progress or
+// clocks no race should produce.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "frontend/race_results.h"
+#include "race/race_status.h"
+#include "race/waypoints.h"
 
 namespace {
 
@@ -20,9 +23,10 @@ RaceClock Clock(int32_t minutes, int32_t seconds, float hundredths) {
   return c;
 }
 
-ResultsCar Car(float progress, RaceClock time = Clock(5, 0, 0.0f), int32_t model = 0) {
+ResultsCar Car(float progress, RaceClock time = Clock(5, 0, 0.0f), int32_t model = 0, bool finished = false) {
   ResultsCar c;
   c.progress = progress;
+  c.finished = finished;
   c.raceTime = time;
   c.bestLap = Clock(1, 10, 20.0f);
   c.modelIndex = model;
@@ -35,67 +39,84 @@ void ExpectTime(const ShownTime& t, int32_t minutes, int32_t seconds, int32_t hu
   EXPECT_EQ(t.hundredths, hundredths);
 }
 
-TEST(RaceResultsTime, CarsBehindTheLeaderHaveQuarterSecondsPerWaypointCarried) {
-  // Progress values exact in binary, so the gaps are whole waypoints.
-  const ResultsCar cars[kRaceCarCount] = {Car(40.5f, Clock(4, 10, 37.5f)), Car(37.5f, Clock(4, 12, 10.0f)),
-                                          Car(39.5f, Clock(3, 59, 90.0f)), Car(0.0f, Clock(0, 59, 99.0f))};
-  const RaceResults r = RankRaceResults(cars, 1);
-  ExpectTime(r.rows[0].raceTime, 4, 10, 37);  // the leader: nothing added
-  ExpectTime(r.rows[1].raceTime, 4, 0, 15);   // 1 behind: 3:59.90 + 0.25 s shows 4:00.15
-  ExpectTime(r.rows[2].raceTime, 4, 12, 85);  // 3 behind: 0.75 s
-  // 40.5 behind: 1012 hundredths onto 0:59.99.
-  ExpectTime(r.rows[3].raceTime, 1, 10, 11);
+TEST(RaceResultsTime, FinishedCarsShowTheirOwnFinishAndTheOthersTheWayToIt) {
+  // A one-lap race round a path whose last waypoint is 40: done at progress 41. The
+  // winner finished at 1:09.73 and drove on to 60 while the player came in at 1:11.00;
+  // the two still driving have 3 and 30.5 waypoints to go.
+  const float finish = FinishProgress(40, 1);
+  EXPECT_FLOAT_EQ(finish, 41.0f);
+  const ResultsCar cars[kRaceCarCount] = {
+      Car(40.5f, Clock(1, 11, 0.0f), 0, true), Car(60.0f, Clock(1, 9, 73.0f), 0, true),
+      Car(38.0f, Clock(1, 11, 0.0f)), Car(10.5f, Clock(1, 11, 0.0f))};
+  const RaceResults r = RankRaceResults(cars, 2, finish);
+  const int32_t order[kRaceCarCount] = {1, 0, 2, 3};
+  for (int i = 0; i < kRaceCarCount; ++i) EXPECT_EQ(r.rows[i].car, order[i]) << "row " << i;
+  ExpectTime(r.rows[0].raceTime, 1, 9, 73);   // nothing added for the drive past the line
+  ExpectTime(r.rows[1].raceTime, 1, 11, 0);   // the player's own clock, not 5 s more
+  ExpectTime(r.rows[2].raceTime, 1, 11, 75);  // 3 to go: 0.75 s
+  ExpectTime(r.rows[3].raceTime, 1, 18, 62);  // 30.5 to go: 762 hundredths
   ExpectTime(r.rows[3].bestLap, 1, 10, 20);
+  EXPECT_TRUE(r.rows[1].finished);
+  EXPECT_FALSE(r.rows[2].finished);
+  EXPECT_EQ(r.playerPlace, 2);
 
+  // Four laps of a 40-waypoint path: 161; a car 3 short of it at 0:59.90 shows 1:00.65.
+  EXPECT_FLOAT_EQ(FinishProgress(40, 4), 161.0f);
+  ExpectTime(CarriedTime(Clock(0, 59, 90.0f), AddedHundredths(161.0f, 158.0f)), 1, 0, 65);
   ExpectTime(CarriedTime(Clock(0, 59, 90.0f), 25), 1, 0, 15);
-  ExpectTime(CarriedTime(Clock(2, 30, 50.0f), 0), 2, 30, 50);
   ExpectTime(CarriedTime(Clock(0, 0, 0.0f), 100 * 3600), 60, 0, 0);
-  EXPECT_EQ(AddedHundredths(40.5f, 37.5f), 75);
-  EXPECT_EQ(AddedHundredths(40.5f, 40.5f), 0);
+  EXPECT_EQ(AddedHundredths(161.0f, 161.0f), 0);
 }
 
-TEST(RaceResultsOrder, ProgressAloneOrdersTheRows) {
-  // The player won by the places of the race, but stopped furthest back: progress
-  // decides, and the player's own place line stays as it was.
-  const ResultsCar cars[kRaceCarCount] = {Car(12.0f, Clock(2, 0, 0.0f), 3), Car(64.0f, Clock(2, 0, 0.0f), 7),
-                                          Car(63.0f, Clock(2, 0, 0.0f), 9), Car(30.0f, Clock(2, 0, 0.0f), 11)};
-  const RaceResults r = RankRaceResults(cars, 1);
-  const int32_t order[kRaceCarCount] = {1, 2, 3, 0};
+TEST(RaceResultsOrder, TheFinishedByTimeThenTheOthersByProgressTiesToTheLowerCar) {
+  // A finished car stands above every car still driving, whatever their progress, and
+  // the finished are ordered by time, not by how far each drove on after the line.
+  const ResultsCar cars[kRaceCarCount] = {Car(12.0f, Clock(2, 0, 0.0f), 3), Car(64.0f, Clock(2, 1, 0.0f), 7, true),
+                                          Car(70.0f, Clock(1, 59, 99.0f), 9, true),
+                                          Car(30.0f, Clock(2, 0, 0.0f), 11)};
+  const RaceResults r = RankRaceResults(cars, 1, 20.0f);
+  const int32_t order[kRaceCarCount] = {2, 1, 3, 0};
   for (int i = 0; i < kRaceCarCount; ++i) {
     EXPECT_EQ(r.rows[i].car, order[i]) << "row " << i;
     EXPECT_EQ(r.rows[i].modelIndex, cars[order[i]].modelIndex) << "row " << i;
   }
-  EXPECT_EQ(r.playerPlace, 1);
-  ExpectTime(r.rows[3].raceTime, 2, 13, 0);  // 52 waypoints behind
-  EXPECT_STREQ(PlaceText(r.playerPlace), "1 PLACE!");
+  EXPECT_EQ(r.playerPlace, 1) << "the booked place is the race's, not the table's";
+  ExpectTime(r.rows[3].raceTime, 2, 2, 0);  // 8 to go
+  ExpectTime(r.rows[2].raceTime, 2, 0, 0);  // beyond the finish adds nothing
 
-  // Equal progress is exchanged only when strictly greater, pair by pair: the first
-  // row takes the leader, the later tie stays ahead of the earlier one.
-  const ResultsCar ties[kRaceCarCount] = {Car(1.0f), Car(1.0f), Car(2.0f), Car(0.0f)};
-  const RaceResults t = RankRaceResults(ties, 3);
-  const int32_t tieOrder[kRaceCarCount] = {2, 1, 0, 3};
-  for (int i = 0; i < kRaceCarCount; ++i) EXPECT_EQ(t.rows[i].car, tieOrder[i]) << "row " << i;
+  // Equal times among the finished and equal progress among the others: the lower car
+  // stands first, so the player keeps a tie as in the race.
+  const ResultsCar ties[kRaceCarCount] = {Car(41.0f, Clock(1, 0, 50.0f), 0, true),
+                                          Car(45.0f, Clock(1, 0, 50.0f), 0, true), Car(2.0f), Car(2.0f)};
+  const RaceResults t = RankRaceResults(ties, 1, 41.0f);
+  for (int i = 0; i < kRaceCarCount; ++i) EXPECT_EQ(t.rows[i].car, i) << "row " << i;
+  const ResultsCar tiesBehind[kRaceCarCount] = {Car(1.0f), Car(1.0f), Car(2.0f), Car(0.0f)};
+  const RaceResults u = RankRaceResults(tiesBehind, 3, 41.0f);
+  const int32_t tieOrder[kRaceCarCount] = {2, 0, 1, 3};
+  for (int i = 0; i < kRaceCarCount; ++i) EXPECT_EQ(u.rows[i].car, tieOrder[i]) << "row " << i;
 }
 
 TEST(RaceResultsCorrupt, ProgressThatIsNoNumberCountsAsNone) {
   const ResultsCar cars[kRaceCarCount] = {Car(20.0f), Car(std::nanf("")), Car(kInf), Car(-kInf)};
-  const RaceResults r = RankRaceResults(cars, 2);
+  const RaceResults r = RankRaceResults(cars, 2, 20.0f);
   EXPECT_EQ(r.rows[0].car, 0);
-  ExpectTime(r.rows[0].raceTime, 5, 0, 0);  // the leader is the finite one
+  ExpectTime(r.rows[0].raceTime, 5, 0, 0);  // at the finish
   for (int i = 1; i < kRaceCarCount; ++i) {
     EXPECT_FLOAT_EQ(r.rows[i].progress, 0.0f);
-    ExpectTime(r.rows[i].raceTime, 5, 5, 0);  // 20 waypoints behind
+    ExpectTime(r.rows[i].raceTime, 5, 5, 0);  // 20 waypoints to go
   }
+  // A finish that is no number adds nothing.
+  ExpectTime(RankRaceResults(cars, 2, std::nanf("")).rows[1].raceTime, 5, 0, 0);
 }
 
 TEST(RaceResultsCorrupt, HugeGapsAndClocksStayBounded) {
   EXPECT_EQ(AddedHundredths(3e38f, -3e38f), kMaxAddedHundredths) << "a gap past float range";
   EXPECT_EQ(AddedHundredths(1e7f, 0.0f), kMaxAddedHundredths);
-  EXPECT_EQ(AddedHundredths(1.0f, 2.0f), 0) << "ahead of the leader adds nothing";
+  EXPECT_EQ(AddedHundredths(1.0f, 2.0f), 0) << "beyond the finish adds nothing";
   EXPECT_EQ(AddedHundredths(std::nanf(""), 0.0f), 0);
 
   const ResultsCar cars[kRaceCarCount] = {Car(3e38f), Car(-3e38f, Clock(0, 0, 0.0f)), Car(0.0f), Car(1.0f)};
-  const RaceResults r = RankRaceResults(cars, 1);
+  const RaceResults r = RankRaceResults(cars, 1, 3e38f);
   EXPECT_EQ(r.rows[3].car, 1);
   ExpectTime(r.rows[3].raceTime, 1666, 40, 0);  // 10^7 hundredths at most
 
@@ -107,7 +128,7 @@ TEST(RaceResultsCorrupt, HugeGapsAndClocksStayBounded) {
   ResultsCar odd[kRaceCarCount] = {Car(1.0f, Clock(1, 0, 0.0f), 17), Car(1.0f, Clock(1, 0, 0.0f), 18),
                                    Car(1.0f, Clock(1, 0, 0.0f), -5), Car(1.0f, Clock(1, 0, 0.0f), kInt32Max)};
   odd[0].bestLap = Clock(1, 2, std::nanf(""));
-  const RaceResults o = RankRaceResults(odd, 0);
+  const RaceResults o = RankRaceResults(odd, 0, 1.0f);
   EXPECT_EQ(o.rows[0].modelIndex, 17);
   for (int i = 1; i < kRaceCarCount; ++i) EXPECT_EQ(o.rows[i].modelIndex, -1) << "row " << i;
   ExpectTime(o.rows[0].bestLap, 1, 2, 0);
@@ -123,24 +144,38 @@ TEST(RaceResultsOrder, PlaceTextsCoverEveryPlace) {
     EXPECT_STREQ(PlaceText(place), "4 PLACE!") << place;
 }
 
-TEST(RaceResultsOrder, TheFinishedRaceIsReadFromTheCars) {
-  const float progress[kRaceCarCount] = {10.0f, 30.0f, 20.0f, 40.0f};
+TEST(RaceResultsOrder, TheFinishedRaceIsReadFromTheCarsAndTheRaceLength) {
+  // Two laps of a path whose last waypoint is 20: done at 41. The player's lap count
+  // stops at 2; car 3 counts on to 3 (finished), car 1 and car 2 are still in lap 2.
+  const float progress[kRaceCarCount] = {40.0f, 30.0f, 20.0f, 48.0f};
+  const int32_t laps[kRaceCarCount] = {2, 2, 2, 3};
   for (int i = 0; i < kRaceCarCount; ++i) {
     RaceCars[i].progress = progress[i];
+    RaceCars[i].lap = laps[i];
     RaceCars[i].raceTime = Clock(3, 0, 0.0f);
     RaceCars[i].bestLap = Clock(0, 40 + i, 0.0f);
     RaceCars[i].modelIndex = i + 4;
   }
-  RaceCars[0].place = 4;
+  RaceCars[3].raceTime = Clock(2, 58, 0.0f);
+  RaceCars[0].place = 2;
+  const int32_t lastWaypoint = WaypointLastIndex;
+  WaypointLastIndex = 20;
+  RaceStatus.RaceLaps.store(2);
   const RaceResults r = RankFinishedRace();
-  const int32_t order[kRaceCarCount] = {3, 1, 2, 0};
+  const int32_t order[kRaceCarCount] = {3, 0, 1, 2};
   for (int i = 0; i < kRaceCarCount; ++i) {
     EXPECT_EQ(r.rows[i].car, order[i]);
+    EXPECT_EQ(r.rows[i].finished, i < 2) << "row " << i;
     EXPECT_EQ(r.rows[i].modelIndex, order[i] + 4);
     EXPECT_EQ(r.rows[i].bestLap.seconds, 40 + order[i]);
   }
-  ExpectTime(r.rows[3].raceTime, 3, 7, 50);  // 30 behind
-  EXPECT_EQ(r.playerPlace, 4);
+  ExpectTime(r.rows[0].raceTime, 2, 58, 0);
+  ExpectTime(r.rows[1].raceTime, 3, 0, 0);
+  ExpectTime(r.rows[2].raceTime, 3, 2, 75);  // 11 to go
+  ExpectTime(r.rows[3].raceTime, 3, 5, 25);  // 21 to go
+  EXPECT_EQ(r.playerPlace, 2);
+  WaypointLastIndex = lastWaypoint;
+  RaceStatus.RaceLaps.store(kRaceLaps);
 }
 
 }  // namespace
