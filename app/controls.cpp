@@ -273,21 +273,35 @@ DrivingCheck CheckDrivingBindings(const ControlBindings& bindings, int device, b
 void MapDriverInput() {
   const JoyState* state = AnsweringJoystick();
   const DrivingCheck check = CheckDrivingBindings(Settings.bindings, Settings.controlDevice, state != nullptr);
+  // Only a running race takes the driving controls: elsewhere the same keys spell a
+  // player's name or choose menu items. There the pass still runs on a copy that is
+  // thrown away, so the press latches follow the keys, and a key held from a menu into
+  // the race acts only once it is pressed again.
+  const bool racing = CurrentScreen.load() == kScreenRace && TargetScreen.load() == kScreenRace;
+  DriverControlState discarded = DriverControls;
+  DriverControlState* controls = racing ? &DriverControls : &discarded;
   if (check.Drivable()) {
     g_shippedKeysSaid = false;
     MapDriverControls(Settings.bindings, Settings.controlDevice, Input.KeyStates, state,
-                      FrameTiming.RenderTicks, &DriverControls, PressLatches);
+                      FrameTiming.RenderTicks, controls, PressLatches);
   } else {
     // The player's bindings stay in the settings as they are, for the controls page to
     // show and for a joystick that is only out for a while; the shipped keys drive.
     if (!g_shippedKeysSaid) SayShippedKeysFallback(check, Settings.controlDevice);
     MapDriverControls(ShippedKeyBindings(), kControlDeviceKeyboard, Input.KeyStates, nullptr,
-                      FrameTiming.RenderTicks, &DriverControls, PressLatches);
+                      FrameTiming.RenderTicks, controls, PressLatches);
   }
-  PublishDriverControls();
+  if (racing) PublishDriverControls();
 }
 
-void CheckDrivingControlsAtRaceStart() {
+void StartRaceControls() {
+  // The lorry stands in neutral on the grid, so the gear request starts there too; the
+  // camera is the one last chosen in a race.
+  const int camera = DriverControls.cameraMode;
+  DriverControls = DriverControlState{};
+  DriverControls.clutch = 1.0f;  // stored as 1 - pedal: the pedal up
+  DriverControls.cameraMode = camera;
+  PublishDriverControls();
   const DrivingCheck check =
       CheckDrivingBindings(Settings.bindings, Settings.controlDevice, AnsweringJoystick() != nullptr);
   g_shippedKeysSaid = false;

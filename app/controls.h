@@ -61,7 +61,9 @@ constexpr float kSteerCentring = 0.05f;  // share of the angle given back per ti
 constexpr float kPedalRate = 0.05f;
 
 // One mapping pass from the settings' bindings and device, the keyboard state, the
-// joystick (when present) and RenderTicks; publishes the result for the worker. When
+// joystick (when present) and RenderTicks; while a race runs (the current and the
+// target screen both the race) it drives DriverControls and publishes them for the
+// worker, elsewhere it only keeps the press latches up to date. When
 // the driving controls cannot be read (CheckDrivingBindings), the keyboard's shipped
 // keys drive instead, and the pass that starts that says so in one line.
 void MapDriverInput();
@@ -92,10 +94,13 @@ struct DrivingCheck {
 // joystickAnswers: a joystick is present and what it reads is current.
 DrivingCheck CheckDrivingBindings(const ControlBindings& bindings, int device, bool joystickAnswers);
 
-// A race starts: the driving controls are checked at once, and when the shipped keys
-// drive, the line says so again (the player may have unbound a control or pulled the
-// joystick out since the last line). The main thread only, like MapDriverInput.
-void CheckDrivingControlsAtRaceStart();
+// A race starts or restarts, before its first update may run: the steering centred,
+// the pedals up, the view ahead and the gear request in neutral, in the camera last
+// chosen in a race, published at once. The driving controls are checked, and when the
+// shipped keys drive, the line says so again (the player may have unbound a control or
+// pulled the joystick out since the last line). The main thread only, like
+// MapDriverInput.
+void StartRaceControls();
 
 // Binding capture, one main-loop step: while TargetScreen is the controls page and
 // BindingCaptureActive is set, the first accepted key (or, on the joystick device, the first

@@ -45,11 +45,11 @@ void PauseScreen() {
   if (stage == kStageTrackLoaded) {
     // The restarted race starts at once, without the loading screen or a fade.
     Handshake.LoaderStage.store(kStageMenuLoaded);
+    StartRaceControls();
     TargetScreen.store(kScreenRace);
     CurrentScreen.store(kScreenRace);
     ScreenFade = 0.0f;
     Handshake.UpdateToggle.store(Handshake.RenderToggle.load());
-    CheckDrivingControlsAtRaceStart();
   } else if (stage == kStageUnloaded) {
     // An abandoned race books nothing; a restart the loader refused ends the same way.
     ReturnFromRace();

@@ -69,11 +69,11 @@ void RaceLoadingScreen() {
   if (stage == kStageTrackLoaded) {
     RenderTrackMapTexture();
     Handshake.LoaderStage.store(kStageMenuLoaded);
+    StartRaceControls();
     // The race starts without a fade, its first update in step with the render.
     TargetScreen.store(kScreenRace);
     CurrentScreen.store(kScreenRace);
     Handshake.UpdateToggle.store(Handshake.RenderToggle.load());
-    CheckDrivingControlsAtRaceStart();
   } else if (stage == kStageUnloaded) {
     // The loader refused the race (its world would not load) and put the garage back:
     // back to the menu the race was chosen from, audibly refused.

@@ -14,6 +14,7 @@
 #include "app/controls.h"
 #include "app/frame.h"
 #include "app/input.h"
+#include "frontend/screens.h"
 #include "platform/vk.h"
 
 namespace {
@@ -366,6 +367,8 @@ TEST_F(Mapping, JoystickDeviceWithoutAJoystickUsesTheKeyboard) {
   Input.KeyStates[VkLetter('A')] = 1;
   DriverControls = DriverControlState{};
   FrameTiming.RenderTicks = 5.0f;
+  CurrentScreen.store(kScreenRace);
+  TargetScreen.store(kScreenRace);
   testing::internal::CaptureStdout();
   MapDriverInput();
   EXPECT_FLOAT_EQ(DriverControls.steer, 0.1f);
@@ -375,6 +378,8 @@ TEST_F(Mapping, JoystickDeviceWithoutAJoystickUsesTheKeyboard) {
   EXPECT_FLOAT_EQ(DriverControls.steer, 0.2f);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the player's keys drive: no line";
   GameJoystick = nullptr;
+  CurrentScreen.store(kScreenMainMenu);
+  TargetScreen.store(kScreenMainMenu);
 }
 
 // The shell's mapping pass with bindings the lorry cannot be driven by: the keyboard's
@@ -388,11 +393,19 @@ class ShippedKeys : public ::testing::Test {
     Release();
     std::memset(PressLatches, 0, sizeof PressLatches);
     FrameTiming.RenderTicks = 1.0f;
+    OnScreen(kScreenRace);  // the driving controls act only in a race
     MapDriverInput();  // drivable: whatever an earlier test left said is forgotten
     DriverControls = DriverControlState{};
     DriverControls.clutch = 1.0f;
   }
-  void TearDown() override { GameJoystick = nullptr; }
+  void TearDown() override {
+    GameJoystick = nullptr;
+    OnScreen(kScreenMainMenu);
+  }
+  static void OnScreen(int screen) {
+    CurrentScreen.store(screen);
+    TargetScreen.store(screen);
+  }
   static void Release() { std::memset(Input.KeyStates, 0, sizeof Input.KeyStates); }
   // `passes` main-loop passes of one tick with `vk` held (0: nothing held).
   static void Hold(int vk, int passes) {
@@ -523,9 +536,9 @@ TEST_F(ShippedKeys, TheLineComesEachTimeTheyTakeOverAndAtEveryRaceStart) {
   std::fill(Settings.bindings.slot, Settings.bindings.slot + kBindingSlots, -1);
   testing::internal::CaptureStdout();
   Hold(0, 100);
-  CheckDrivingControlsAtRaceStart();  // the player left the page unbound and starts a race
+  StartRaceControls();  // the player left the page unbound and starts a race
   Hold(0, 100);
-  CheckDrivingControlsAtRaceStart();  // and restarts it
+  StartRaceControls();  // and restarts it
   std::vector<std::string> lines = ControlsLines(testing::internal::GetCapturedStdout());
   ASSERT_EQ(lines.size(), 3u);
   for (const std::string& line : lines)
@@ -538,12 +551,63 @@ TEST_F(ShippedKeys, TheLineComesEachTimeTheyTakeOverAndAtEveryRaceStart) {
   std::copy(shipped.slot, shipped.slot + 4, Settings.bindings.slot);
   testing::internal::CaptureStdout();
   Hold(0, 10);
-  CheckDrivingControlsAtRaceStart();
+  StartRaceControls();
   Settings.bindings.slot[3] = -1;
   Hold(0, 10);
   lines = ControlsLines(testing::internal::GetCapturedStdout());
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], std::string("controls: on the keyboard brake is unbound") + kShippedKeysDrive);
+}
+
+void ExpectSameControls(const DriverControlState& a, const DriverControlState& b, const char* what) {
+  EXPECT_EQ(a.steer, b.steer) << what;
+  EXPECT_EQ(a.accelerator, b.accelerator) << what;
+  EXPECT_EQ(a.brake, b.brake) << what;
+  EXPECT_EQ(a.handbrake, b.handbrake) << what;
+  EXPECT_EQ(a.clutch, b.clutch) << what;
+  EXPECT_EQ(a.look, b.look) << what;
+  EXPECT_EQ(a.cameraMode, b.cameraMode) << what;
+  EXPECT_EQ(a.gearRequest, b.gearRequest) << what;
+}
+
+// A name typed on a menu page ("xena", the camera and look letters among the shipped
+// keys), the arrows and the gear letters leave the race's controls alone; a race starts
+// fresh in the camera last chosen in a race, and a key held from a menu into the race
+// acts only once pressed again.
+TEST_F(ShippedKeys, KeysTypedOutsideARaceLeaveItsControlsAndARaceStartsFresh) {
+  using namespace platform;
+  Hold(VkLetter('C'), 2);  // change camera
+  Hold(VkLetter('X'), 2);  // look right
+  Hold(VkLetter('A'), 2);  // gear up
+  Hold(kVkLeft, 10);
+  Hold(kVkUp, 10);
+  const DriverControlState raced = DriverControls;
+  ASSERT_EQ(raced.cameraMode, 1);
+  ASSERT_EQ(raced.look, 3);
+  ASSERT_EQ(raced.gearRequest, 1);
+
+  for (int screen : {kScreenPause, kScreenResults, kScreenEnterName, kScreenCarShop, kScreenRaceLoading}) {
+    OnScreen(screen);
+    for (int vk : {'X', 'E', 'N', 'A', 'Z', 'V', 'C', 'Q', 'G', 'S'}) Hold(VkLetter(static_cast<char>(vk)), 3);
+    for (int vk : {kVkLeft, kVkRight, kVkUp, kVkDown, kVkShift, kVkSpace}) Hold(vk, 10);
+    ExpectSameControls(DriverControls, raced, "keys typed in a menu");
+  }
+
+  // C goes down on the loading page and is still held as the race starts.
+  Input.KeyStates[VkLetter('C')] = 1;
+  MapDriverInput();
+  OnScreen(kScreenRace);
+  StartRaceControls();
+  TakeDriverControls();  // the race's first update
+  DriverControlState fresh{};
+  fresh.clutch = 1.0f;
+  fresh.cameraMode = raced.cameraMode;
+  ExpectSameControls(RaceControls, fresh, "the first update of the race");
+  for (int i = 0; i < 5; ++i) MapDriverInput();
+  EXPECT_EQ(DriverControls.cameraMode, raced.cameraMode) << "held into the race: no change yet";
+  Hold(0, 1);
+  Hold(VkLetter('C'), 1);
+  EXPECT_EQ(DriverControls.cameraMode, raced.cameraMode + 1) << "pressed again in the race";
 }
 
 // One attached virtual controller: X steers, the Z pedal accelerates, button 0 brakes.

@@ -11,6 +11,7 @@
 #include "app/frame.h"
 #include "app/joystick.h"
 #include "app/settings.h"
+#include "frontend/screens.h"
 
 namespace {
 
@@ -19,6 +20,9 @@ class VirtualJoystick : public ::testing::Test {
   void SetUp() override {
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) GTEST_SKIP() << SDL_GetError();
     Attach();
+    // The driving controls act only in a race.
+    CurrentScreen.store(kScreenRace);
+    TargetScreen.store(kScreenRace);
   }
   void Attach() {
     index_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_WHEEL, 5, 20, 3);
@@ -33,6 +37,8 @@ class VirtualJoystick : public ::testing::Test {
     index_ = -1;
   }
   void TearDown() override {
+    CurrentScreen.store(kScreenMainMenu);
+    TargetScreen.store(kScreenMainMenu);
     joy_.Release();
     Detach();
     SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
