@@ -4,6 +4,7 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "app/settings.h"
 #include "app/sound.h"
@@ -34,11 +35,31 @@ void StepDisplayMode(int step) {
 // The levels the arrows step through, Off first.
 constexpr int kAntiAliasingSteps[] = {0, 2, 4, 8};
 
-// One listed level up or down, never past what the device offers. A level the list does
-// not hold (a 3 or a 16 from the file, drawn as set) steps to its neighbours in the list,
-// so that a player can always turn it down or off.
+bool ListedAntiAliasing(int aa) {
+  return std::find(std::begin(kAntiAliasingSteps), std::end(kAntiAliasingSteps), aa) != std::end(kAntiAliasingSteps);
+}
+
+// A listed level steps to its neighbour, brought down to what the device offers, so a
+// level the device cannot give comes down to one it can (Right from 8 and Left from Off
+// stay). A level the list does not hold (a 3 or a 16 from the file, drawn as set) steps
+// to its neighbours in the list, so that a player can always turn it down or off, and
+// Right never lowers it.
 void StepAntiAliasing(int step) {
   int& aa = PendingGraphics.antiAliasing;
+  const int most = MaxSamples;
+  PendingGraphics.apply = 1;
+  if (ListedAntiAliasing(aa)) {
+    if (step < 0) {
+      if (aa == 8) aa = std::min(most, 4);
+      else if (aa == 4) aa = std::min(most, 2);
+      else if (aa == 2) aa = 0;
+    } else {
+      if (aa == 0) aa = std::min(most, 2);
+      else if (aa == 2) aa = std::min(most, 4);
+      else if (aa == 4) aa = std::min(most, 8);
+    }
+    return;
+  }
   int next = aa;
   if (step < 0) {
     for (int v : kAntiAliasingSteps)
@@ -50,10 +71,8 @@ void StepAntiAliasing(int step) {
       break;
     }
   }
-  next = std::min(next, MaxSamples);
-  // A device that offers less than the level already set turns Right into no step.
+  next = std::min(next, most);
   if (step < 0 ? next < aa : next > aa) aa = next;
-  PendingGraphics.apply = 1;
 }
 
 void StepSightRange(int step) {

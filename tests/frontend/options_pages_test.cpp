@@ -151,12 +151,23 @@ TEST_F(OptionsPages, EveryAntiAliasingLevelShowsItsSamplesAndTheArrowsStepToTheL
     EXPECT_EQ(PendingGraphics.antiAliasing, s.to) << s.from << (s.vk == kVkRight ? " right" : " left");
     EXPECT_EQ(PendingGraphics.apply, 1);
   }
-  // Never past what the driver offers, and Right never lowers a level set beyond it.
-  MaxSamples = 2;
-  for (const Step& s : {Step{2, kVkRight, 2}, Step{3, kVkRight, 3}, Step{6, kVkLeft, 2}, Step{16, kVkLeft, 2}}) {
-    PendingGraphics.antiAliasing = s.from;
-    Tap(s.vk);
-    EXPECT_EQ(PendingGraphics.antiAliasing, s.to) << s.from << (s.vk == kVkRight ? " right" : " left");
+  // Never past what the driver offers: a listed level it cannot give comes down to
+  // what it offers on either arrow, while Right never lowers a level the list lacks.
+  struct DriverStep {
+    int most;
+    Step step;
+  } driverSteps[] = {
+      {0, {0, kVkRight, 0}},  {0, {2, kVkRight, 0}},  {0, {4, kVkRight, 0}},  {0, {8, kVkLeft, 0}},
+      {0, {4, kVkLeft, 0}},   {0, {8, kVkRight, 8}},  {0, {3, kVkRight, 3}},  {1, {0, kVkRight, 1}},
+      {1, {2, kVkRight, 1}},  {1, {4, kVkRight, 1}},  {1, {8, kVkLeft, 1}},   {1, {1, kVkRight, 1}},
+      {1, {1, kVkLeft, 0}},   {2, {0, kVkRight, 2}},  {2, {2, kVkRight, 2}},  {2, {4, kVkRight, 2}},
+      {2, {8, kVkLeft, 2}},   {2, {3, kVkRight, 3}},  {2, {6, kVkLeft, 2}},   {2, {16, kVkLeft, 2}}};
+  for (const DriverStep& d : driverSteps) {
+    MaxSamples = d.most;
+    PendingGraphics.antiAliasing = d.step.from;
+    Tap(d.step.vk);
+    EXPECT_EQ(PendingGraphics.antiAliasing, d.step.to)
+        << d.step.from << (d.step.vk == kVkRight ? " right" : " left") << " with the driver at " << d.most;
   }
   MaxSamples = driverMost;
 }
