@@ -45,12 +45,18 @@ e2e_cleanup() {
     kill "$game" 2>/dev/null || true
     # Its quit saves the player's files under $work: removed beneath it, the folder can
     # be refilled mid-removal, and the failed removal ends a passed run with status 1.
-    # (A game that hangs is killed after 30 s.)
-    (sleep 30; kill -KILL "$game" 2>/dev/null) &
-    local timer=$!
-    wait "$game" 2>/dev/null || true
-    pkill -P "$timer" 2>/dev/null || true
-    kill "$timer" 2>/dev/null || true
+    # (A game that hangs is killed after 30 s.) Only a child not yet reaped is signalled:
+    # the id of one that was could already name another process.
+    sleep 30 &
+    local timer=$! ended=""
+    wait -n -p ended "$game" "$timer" 2>/dev/null || true
+    if [ "$ended" = "$game" ]; then
+      kill "$timer" 2>/dev/null || true
+      wait "$timer" 2>/dev/null || true
+    else
+      kill -KILL "$game" 2>/dev/null || true
+      wait "$game" 2>/dev/null || true
+    fi
   fi
   rm -rf "$work"
 }
