@@ -127,6 +127,12 @@ std::string FolderOf(const std::string& path) {
 // The name part of path, without its folder.
 std::string FileNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
+std::atomic<FileStepHook> g_stepHook{nullptr};
+
+void StepDone(const char* step) {
+  if (const FileStepHook hook = g_stepHook.load()) hook(step);
+}
+
 // Makes a rename in the folder of path last through a power loss: the new name is in
 // the folder's own blocks, which fsync on the file does not write. A file system that
 // cannot sync a folder (EINVAL) keeps its names its own way.
@@ -138,13 +144,8 @@ bool SyncFolderOf(const std::string& path, std::string* why) {
   const int err = errno;
   close(fd);
   if (!ok) return Fail(why, "the folder " + folder + " could not be synced: " + std::strerror(err));
+  StepDone("synced");
   return true;
-}
-
-std::atomic<FileStepHook> g_stepHook{nullptr};
-
-void StepDone(const char* step) {
-  if (const FileStepHook hook = g_stepHook.load()) hook(step);
 }
 
 // Writes all of data to fd; "" when it went, else why not.
@@ -183,6 +184,12 @@ bool WriteTemporaryBeside(const std::string& path, Fill fill, std::string* tmp, 
 
 constexpr char kDamagedMark[] = ".damaged";
 
+// The most digits of a copy's number that the scan reads (short of overflowing), and so
+// the highest number a copy is given: one named past it would never be found again, and
+// every start would keep one more.
+constexpr size_t kDamagedDigits = 18;
+constexpr unsigned long kMostDamagedNumber = 999999999999999999ul;
+
 std::string DamagedName(const std::string& path, unsigned long n) {
   return path + kDamagedMark + (n == 1 ? "" : "." + std::to_string(n));
 }
@@ -197,7 +204,7 @@ unsigned long DamagedNumberOf(const char* entry, const std::string& fileName) {
   rest += markLength;
   if (*rest == '\0') return 1;
   // ".N" with N from 2, written as DamagedName writes it, and short of overflowing.
-  if (rest[0] != '.' || rest[1] < '1' || rest[1] > '9' || std::strlen(rest + 1) > 18) return 0;
+  if (rest[0] != '.' || rest[1] < '1' || rest[1] > '9' || std::strlen(rest + 1) > kDamagedDigits) return 0;
   unsigned long n = 0;
   for (const char* d = rest + 1; *d; ++d) {
     if (*d < '0' || *d > '9') return 0;
@@ -257,6 +264,24 @@ bool FindDamagedCopies(const std::string& path, Holds holds, unsigned long* take
   return true;
 }
 
+// Names a new damaged copy of path by `make` (a link, a symbolic link or a rename, each
+// of which fails with EEXIST rather than replace a name): numbered past `taken`, the
+// highest number there, so that the newest copy has the highest; where the scan reads
+// no number past it (a copy planted at the last), the lowest free one. -1 with errno
+// when `make` fails otherwise.
+template <typename Make>
+int NameDamagedCopy(const std::string& path, unsigned long taken, Make make, std::string* aside) {
+  unsigned long n = taken;
+  for (unsigned long tried = 0; tried < kMostDamagedNumber; ++tried) {
+    n = n >= kMostDamagedNumber ? 1 : n + 1;
+    *aside = DamagedName(path, n);
+    if (make(*aside) == 0) return 0;
+    if (errno != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 // A hard link named `to` of the file open as fd (or, when it could not be opened, of
 // the file at path). Through /proc the link is of the very file opened; without /proc,
 // of the name once it is seen to still lead there.
@@ -274,8 +299,8 @@ int LinkOpenFile(int fd, const std::string& path, const std::string& to) {
   return link(path.c_str(), to.c_str());
 }
 
-// The bytes of the file open as fd written beside path and named as the first free
-// damaged copy past `taken`.
+// The bytes of the file open as fd written beside path and named as a damaged copy
+// past `taken`.
 bool CopyOpenFile(int fd, const std::string& path, unsigned long taken, std::string* aside, std::string* reason) {
   std::string tmp;
   int lockFd = -1;
@@ -292,18 +317,24 @@ bool CopyOpenFile(int fd, const std::string& path, unsigned long taken, std::str
     }
   };
   if (!WriteTemporaryBeside(path, fill, &tmp, &lockFd, reason)) return false;
-  bool named = false;
-  for (unsigned long i = taken + 1; i != 0 && !named; ++i) {
-    *aside = DamagedName(path, i);
-    named = RenameWithoutReplacing(tmp, *aside) == 0;
-    if (!named && errno != EEXIST) break;
-  }
+  auto rename = [&tmp](const std::string& to) { return RenameWithoutReplacing(tmp, to); };
+  const bool named = NameDamagedCopy(path, taken, rename, aside) == 0;
   if (!named) {
     *reason = std::strerror(errno);
     unlink(tmp.c_str());
   }
   close(lockFd);
   return named;
+}
+
+// A copy just named, or one found kept by an earlier start, is made to last before the
+// save that follows may replace the file: that start may have been killed before its
+// folder was synced.
+bool CopyKept(const std::string& path, const std::string& aside, bool earlier, KeptCopy* kept, std::string* why) {
+  if (!SyncFolderOf(path, why)) return false;
+  *kept = {aside, earlier};
+  if (!earlier) StepDone("kept");
+  return true;
 }
 
 }  // namespace
@@ -413,31 +444,19 @@ bool KeepDamagedFile(const std::string& path, const std::string* judged, KeptCop
     if (fd >= 0) close(fd);
     if (!looked) return false;
     if (earlier.empty()) return Fail(why, "it changed while it was being read");
-    *kept = {earlier, true};
-    return true;
+    return CopyKept(path, earlier, true, kept, why);
   }
-  // The numbers run on past the highest copy there, so an earlier one is never met.
   std::string reason;
   std::string aside;
-  bool made = false;
-  for (unsigned long i = taken + 1; i != 0 && !made; ++i) {
-    aside = DamagedName(path, i);
-    if (LinkOpenFile(fd, path, aside) == 0) {
-      made = true;
-    } else if (errno != EEXIST) {
-      reason = std::strerror(errno);
-      break;
-    }
-  }
+  auto link = [fd, &path](const std::string& to) { return LinkOpenFile(fd, path, to); };
+  bool made = NameDamagedCopy(path, taken, link, &aside) == 0;
+  if (!made) reason = std::strerror(errno);
   // No hard links here (or none across to where the file really lies): the bytes are
   // written out instead, from the file as it was opened.
   if (!made && fd >= 0) made = CopyOpenFile(fd, path, taken, &aside, &reason);
   if (fd >= 0) close(fd);
-  if (!made) return Fail(why, reason.empty() ? "every name for a damaged copy is taken" : reason);
-  if (!SyncFolderOf(path, why)) return false;
-  *kept = {aside, false};
-  StepDone("kept");
-  return true;
+  if (!made) return Fail(why, reason);
+  return CopyKept(path, aside, false, kept, why);
 }
 
 void SetFileStepHook(FileStepHook hook) { g_stepHook.store(hook); }

@@ -85,6 +85,10 @@ TEST_F(ScratchHome, MakeDirectoriesAndAtomicWrites) {
   EXPECT_FALSE(MakeDirectories(file + "/sub"));
 }
 
+// The file steps KeepDamagedFile took (see SetFileStepHook), while a test records them.
+std::vector<std::string> g_steps;
+void RecordStep(const char* step) { g_steps.push_back(step); }
+
 // A damaged file's copy: numbered past the highest copy there, never over one; the
 // copy of the same bytes already there is the copy; and a file that changed since it was
 // read (another game saved over it) is kept only where a copy of what was read stands.
@@ -128,6 +132,26 @@ TEST_F(ScratchHome, DamagedCopiesAreKeptOnceAndNeverOverAnother) {
   EXPECT_FALSE(KeepDamagedFile(file, &unseen, &kept, &why));
   EXPECT_EQ(why, "it changed while it was being read");
   EXPECT_NE(access((file + ".damaged.7").c_str(), F_OK), 0);
+
+  // A copy planted under the highest number the scan reads: the next copy still gets a
+  // name it reads back, or every start would keep one more.
+  write(file, "damaged again");
+  write(file + ".damaged.999999999999999999", "planted");
+  const std::string again = "damaged again";
+  ASSERT_TRUE(KeepDamagedFile(file, &again, &kept, &why)) << why;
+  EXPECT_FALSE(kept.earlier);
+  const std::string first = kept.path;
+  EXPECT_EQ(read(first), again);
+  // The start after: the copy is found, and found with its folder synced, as a copy just
+  // made would be, before the save that follows may replace the file.
+  g_steps.clear();
+  SetFileStepHook(RecordStep);
+  const bool keptAgain = KeepDamagedFile(file, &again, &kept, &why);
+  SetFileStepHook(nullptr);
+  ASSERT_TRUE(keptAgain) << why;
+  EXPECT_EQ(kept.path, first);
+  EXPECT_TRUE(kept.earlier);
+  EXPECT_EQ(g_steps, std::vector<std::string>{"synced"});
 }
 
 TEST(RuntimeRand, FollowsTheRuntimeRecurrencePerThread) {
