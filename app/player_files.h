@@ -14,13 +14,13 @@
 bool ReadPlayerFile(const char* name, const std::string& path, size_t maxBytes, std::string* bytes);
 
 // A player's file that was read but cannot be used: a copy is kept beside it as
-// path.damaged (or the next free .damaged.N; a linked file's copy is a link) while it
-// stays at its name until the save that follows replaces it, and a line says why, where
-// the copy is and what stands instead. `judged` holds the bytes that were read and found
-// damaged (null when the file could not be read); a copy of the same bytes already kept
-// there (by a start whose save then failed) is kept once only. When no copy can be made,
-// the line says so and SavePlayerFile refuses that path from then on, for as long as the
-// process runs.
+// path.damaged (or .damaged.N, numbered past the highest copy there, never over one; a
+// linked file's copy is a link) while it stays at its name until the save that follows
+// replaces it, and a line says why, where the copy is and what stands instead. `judged`
+// holds the bytes that were read and found damaged (null when the file could not be
+// read); a copy of the same bytes already kept there (by a start whose save then failed)
+// is kept once only. When no copy can be made, the line says so and SavePlayerFile
+// refuses that path from then on, for as long as the process runs.
 void SetAsideDamaged(const char* name, const std::string& path, const std::string* judged, const std::string& why,
                      const char* instead);
 

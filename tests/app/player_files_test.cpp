@@ -168,8 +168,8 @@ class PlayerFiles : public ::testing::Test {
   std::vector<unsigned char> shippedCareer_;
 };
 
-// However many damaged copies a player has collected, the next one is kept too, under
-// the first free number, and none of the earlier ones is touched.
+// However many damaged copies a player has collected, the next one is kept too, numbered
+// past the highest copy there, and none of the earlier ones is touched.
 TEST_F(PlayerFiles, ADamagedFileIsSetAsideHoweverManyCopiesAreThere) {
   struct Case {
     const char* name;
