@@ -80,12 +80,14 @@ bool SavePlayerFile(const char* name, const void* data, size_t size) {
     return false;
   }
   const std::string folder = path.substr(0, path.rfind('/'));
-  std::string why;
-  const bool ok = platform::MakeDirectories(folder, &why) && platform::WriteFileAtomic(path, data, size, &why);
-  if (!ok) {
-    std::printf("%s: cannot be saved to %s: %s\n", name, path.c_str(), why.c_str());
-    std::fflush(stdout);
-  }
+  std::string why, link;
+  const bool ok = platform::MakeDirectories(folder, &why) && platform::WriteFileAtomic(path, data, size, &why, &link);
+  // The player may have put the file elsewhere on purpose: the link is gone now, and what
+  // it led to no longer follows the game.
+  if (!link.empty())
+    std::printf("%s: %s was a link to %s; saved as a file in its place\n", name, path.c_str(), link.c_str());
+  if (!ok) std::printf("%s: cannot be saved to %s: %s\n", name, path.c_str(), why.c_str());
+  std::fflush(stdout);
   return ok;
 }
 

@@ -14,18 +14,20 @@
 bool ReadPlayerFile(const char* name, const std::string& path, size_t maxBytes, std::string* bytes);
 
 // A player's file that was read but cannot be used: a copy is kept beside it as
-// path.damaged (or the next free .damaged.N) while it stays at its name until the save
-// that follows replaces it, and a line says why, where the copy is and what stands
-// instead. `judged` holds the bytes that were read and found damaged (null when the file
-// could not be read); a copy of the same bytes already kept there (by a start whose save
-// then failed) is kept once only. When no copy can be made, the line says so and
-// SavePlayerFile refuses that path from then on, for as long as the process runs.
+// path.damaged (or .damaged.N, numbered past the highest copy there, never over one; a
+// linked file's copy is a link) while it stays at its name until the save that follows
+// replaces it, and a line says why, where the copy is and what stands instead. `judged`
+// holds the bytes that were read and found damaged (null when the file could not be
+// read); a copy of the same bytes already kept there (by a start whose save then failed)
+// is kept once only. When no copy can be made, the line says so and SavePlayerFile
+// refuses that path from then on, for as long as the process runs.
 void SetAsideDamaged(const char* name, const std::string& path, const std::string* judged, const std::string& why,
                      const char* instead);
 
 // Writes a player's file atomically into the user's folder (made when missing). On
 // failure, or for a file that could not be set aside, a line names the file and the
-// reason, and the result is false.
+// reason, and the result is false. A symbolic link in the file's place is replaced by the
+// file, not written through, and a line names what it led to.
 bool SavePlayerFile(const char* name, const void* data, size_t size);
 
 // Removes the temporary files that saves cut short (a kill, a power loss) left beside

@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // indexes with: repairing it again changes nothing.
   CareerRecord again = Career;
   if (SanitizeCareer(&again)) std::abort();
-  // Each damaged input is set aside beside the next free number: left there, the
-  // copies pile up by the thousand and every run searches past them all.
+  // Each damaged input is set aside numbered past the highest copy there: left there,
+  // the copies pile up by the thousand and every run searches past them all.
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator("Documents/Kelvamor", ec))
     if (e.path().filename().string().rfind("career.inf.damaged", 0) == 0) std::filesystem::remove(e.path(), ec);

@@ -76,8 +76,8 @@ bool IsTemporaryNameOf(const char* entry, const std::string& fileName) {
 // would lead the bytes into another file) is never opened. Created exclusively, so a
 // name that is taken, even by a dangling link, is passed over for the next one. The
 // file is locked while it is open, which tells RemoveLeftoverTemporaryFiles in another
-// running game that the write is alive.
-int CreateFileBeside(const std::string& path, std::string* name) {
+// running game that the write is alive. `mode` as for open, less the umask.
+int CreateFileBeside(const std::string& path, mode_t mode, std::string* name) {
   static std::atomic<uint32_t> serial{0};
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
@@ -87,7 +87,7 @@ int CreateFileBeside(const std::string& path, std::string* name) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "%s%08x", kTemporaryMark, n);
     *name = path + suffix;
-    const int fd = open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return fd;
     // A sweep may have taken the new file before it was locked; it holds its own lock
@@ -127,6 +127,12 @@ std::string FolderOf(const std::string& path) {
 // The name part of path, without its folder.
 std::string FileNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
+std::atomic<FileStepHook> g_stepHook{nullptr};
+
+void StepDone(const char* step) {
+  if (const FileStepHook hook = g_stepHook.load()) hook(step);
+}
+
 // Makes a rename in the folder of path last through a power loss: the new name is in
 // the folder's own blocks, which fsync on the file does not write. A file system that
 // cannot sync a folder (EINVAL) keeps its names its own way.
@@ -138,13 +144,24 @@ bool SyncFolderOf(const std::string& path, std::string* why) {
   const int err = errno;
   close(fd);
   if (!ok) return Fail(why, "the folder " + folder + " could not be synced: " + std::strerror(err));
+  StepDone("synced");
   return true;
 }
 
-std::atomic<FileStepHook> g_stepHook{nullptr};
-
-void StepDone(const char* step) {
-  if (const FileStepHook hook = g_stepHook.load()) hook(step);
+// The text of the symbolic link at path; false when path is no link (errno EINVAL),
+// is not there, or cannot be read.
+bool ReadLinkText(const std::string& path, std::string* text) {
+  for (size_t room = 256; room <= 65536; room *= 4) {
+    text->resize(room);
+    const ssize_t n = readlink(path.c_str(), &(*text)[0], room);
+    if (n < 0) return false;
+    if (static_cast<size_t>(n) < room) {
+      text->resize(static_cast<size_t>(n));
+      return true;
+    }
+  }
+  errno = ENAMETOOLONG;
+  return false;
 }
 
 // Writes all of data to fd; "" when it went, else why not.
@@ -160,12 +177,14 @@ std::string WriteBytes(int fd, const void* data, size_t size) {
   return "";
 }
 
-// A new temporary file beside path (CreateFileBeside) holding what `fill` writes into
-// it, synced and closed, so that it is whole before the caller names it; its lock lives
-// on in *lockFd until the caller has. On failure the file is gone and `reason` says why.
+// A new temporary file beside path (CreateFileBeside, with `mode`) holding what `fill`
+// writes into it, synced and closed, so that it is whole before the caller names it; its
+// lock lives on in *lockFd until the caller has. On failure the file is gone and
+// `reason` says why.
 template <typename Fill>
-bool WriteTemporaryBeside(const std::string& path, Fill fill, std::string* tmp, int* lockFd, std::string* reason) {
-  const int fd = CreateFileBeside(path, tmp);
+bool WriteTemporaryBeside(const std::string& path, mode_t mode, Fill fill, std::string* tmp, int* lockFd,
+                          std::string* reason) {
+  const int fd = CreateFileBeside(path, mode, tmp);
   if (fd < 0) return Fail(reason, std::strerror(errno));
   *reason = fill(fd);
   // A full disk may only show at the flush or the close, so the close is checked too,
@@ -183,6 +202,17 @@ bool WriteTemporaryBeside(const std::string& path, Fill fill, std::string* tmp, 
 
 constexpr char kDamagedMark[] = ".damaged";
 
+// The most digits of a copy's number that the scan reads (short of overflowing), and so
+// the highest number a copy is given: one named past it would never be found again, and
+// every start would keep one more.
+constexpr size_t kDamagedDigits = 18;
+constexpr unsigned long kMostDamagedNumber = 999999999999999999ul;
+
+// The most bytes written out as a copy where no hard link can be made. A player's file
+// is a few hundred bytes, a career 1080: a larger one is not the game's, and copying a
+// file of any size (a sparse one, a device's image) could fill the disk.
+constexpr off_t kMostCopiedBytes = 1 << 20;
+
 std::string DamagedName(const std::string& path, unsigned long n) {
   return path + kDamagedMark + (n == 1 ? "" : "." + std::to_string(n));
 }
@@ -197,7 +227,7 @@ unsigned long DamagedNumberOf(const char* entry, const std::string& fileName) {
   rest += markLength;
   if (*rest == '\0') return 1;
   // ".N" with N from 2, written as DamagedName writes it, and short of overflowing.
-  if (rest[0] != '.' || rest[1] < '1' || rest[1] > '9' || std::strlen(rest + 1) > 18) return 0;
+  if (rest[0] != '.' || rest[1] < '1' || rest[1] > '9' || std::strlen(rest + 1) > kDamagedDigits) return 0;
   unsigned long n = 0;
   for (const char* d = rest + 1; *d; ++d) {
     if (*d < '0' || *d > '9') return 0;
@@ -232,8 +262,8 @@ bool SameBytes(int a, int b, off_t size) {
 }
 
 // Looks through the damaged copies kept beside path: the highest number taken goes to
-// *taken, and the first of them that `holds` (called with the copy open, or -1 when it
-// cannot be opened, and its status) to *earlier.
+// *taken, and the first of them that `holds` (called with the folder open, the copy's
+// name and its own status, links not followed) to *earlier.
 template <typename Holds>
 bool FindDamagedCopies(const std::string& path, Holds holds, unsigned long* taken, std::string* earlier,
                        std::string* why) {
@@ -247,14 +277,29 @@ bool FindDamagedCopies(const std::string& path, Holds holds, unsigned long* take
     if (n == 0) continue;
     if (n > *taken) *taken = n;
     struct stat copy;
-    if (!earlier->empty() || fstatat(dirFd, e->d_name, &copy, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(copy.st_mode))
-      continue;
-    const int copyFd = openat(dirFd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (holds(copyFd, copy)) *earlier = DamagedName(path, n);
-    if (copyFd >= 0) close(copyFd);
+    if (!earlier->empty() || fstatat(dirFd, e->d_name, &copy, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (holds(dirFd, e->d_name, copy)) *earlier = DamagedName(path, n);
   }
   closedir(dir);
   return true;
+}
+
+// Names a new damaged copy of path by `make` (a link, a symbolic link or a rename, each
+// of which fails with EEXIST rather than replace a name): numbered past `taken`, the
+// highest number there, so that the newest copy has the highest; where the scan reads
+// no number past it (a copy planted at the last), the lowest free one. -1 with errno
+// when `make` fails otherwise.
+template <typename Make>
+int NameDamagedCopy(const std::string& path, unsigned long taken, Make make, std::string* aside) {
+  unsigned long n = taken;
+  for (unsigned long tried = 0; tried < kMostDamagedNumber; ++tried) {
+    n = n >= kMostDamagedNumber ? 1 : n + 1;
+    *aside = DamagedName(path, n);
+    if (make(*aside) == 0) return 0;
+    if (errno != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 // A hard link named `to` of the file open as fd (or, when it could not be opened, of
@@ -274,36 +319,71 @@ int LinkOpenFile(int fd, const std::string& path, const std::string& to) {
   return link(path.c_str(), to.c_str());
 }
 
-// The bytes of the file open as fd written beside path and named as the first free
-// damaged copy past `taken`.
-bool CopyOpenFile(int fd, const std::string& path, unsigned long taken, std::string* aside, std::string* reason) {
+// The bytes of the regular file open as fd (of status st) written beside path with the
+// file's own permission bits, and named as a damaged copy past `taken`. Nothing past
+// kMostCopiedBytes is copied, not even of a file that grows while it is read.
+bool CopyOpenFile(int fd, const struct stat& st, const std::string& path, unsigned long taken, std::string* aside,
+                  std::string* reason) {
   std::string tmp;
   int lockFd = -1;
-  auto fill = [fd](int out) {
+  auto fill = [fd, &st](int out) {
+    // Created for its owner alone, then given the file's bits: no more users may read the
+    // copy than the file, at any moment.
+    if (fchmod(out, st.st_mode & 0777) != 0) return std::string(std::strerror(errno));
     char buf[4096];
     for (off_t at = 0;;) {
       const ssize_t n = pread(fd, buf, sizeof buf, at);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return std::string(std::strerror(errno));
       if (n == 0) return std::string();
+      if (at + n > kMostCopiedBytes)
+        return "it grew past the " + std::to_string(kMostCopiedBytes) + " bytes a copy is made of";
       const std::string failed = WriteBytes(out, buf, static_cast<size_t>(n));
       if (!failed.empty()) return failed;
       at += n;
     }
   };
-  if (!WriteTemporaryBeside(path, fill, &tmp, &lockFd, reason)) return false;
-  bool named = false;
-  for (unsigned long i = taken + 1; i != 0 && !named; ++i) {
-    *aside = DamagedName(path, i);
-    named = RenameWithoutReplacing(tmp, *aside) == 0;
-    if (!named && errno != EEXIST) break;
-  }
+  if (!WriteTemporaryBeside(path, 0600, fill, &tmp, &lockFd, reason)) return false;
+  auto rename = [&tmp](const std::string& to) { return RenameWithoutReplacing(tmp, to); };
+  const bool named = NameDamagedCopy(path, taken, rename, aside) == 0;
   if (!named) {
     *reason = std::strerror(errno);
     unlink(tmp.c_str());
   }
   close(lockFd);
   return named;
+}
+
+// A copy just named, or one found kept by an earlier start, is made to last before the
+// save that follows may replace the file: that start may have been killed before its
+// folder was synced.
+bool CopyKept(const std::string& path, const std::string& aside, bool earlier, KeptCopy* kept, std::string* why) {
+  if (!SyncFolderOf(path, why)) return false;
+  *kept = {aside, earlier};
+  if (!earlier) StepDone("kept");
+  return true;
+}
+
+// Keeps the symbolic link at path, of text `target`, as a new link of the same text
+// beside it; one kept before with that text is the copy. What the link leads to is not
+// the player's folder's to name or copy: a hard link would pin an outside file in the
+// folder (for whatever is later done to the folder), a copy would give its bytes to
+// whoever may read the folder.
+bool KeepLink(const std::string& path, const std::string& target, KeptCopy* kept, std::string* why) {
+  auto holds = [&target](int dirFd, const char* name, const struct stat& copy) {
+    if (!S_ISLNK(copy.st_mode)) return false;
+    std::string text(target.size() + 1, '\0');
+    return readlinkat(dirFd, name, &text[0], text.size()) == static_cast<ssize_t>(target.size()) &&
+           text.compare(0, target.size(), target) == 0;
+  };
+  unsigned long taken = 0;
+  std::string earlier;
+  if (!FindDamagedCopies(path, holds, &taken, &earlier, why)) return false;
+  if (!earlier.empty()) return CopyKept(path, earlier, true, kept, why);
+  std::string aside;
+  auto link = [&target](const std::string& to) { return symlink(target.c_str(), to.c_str()); };
+  if (NameDamagedCopy(path, taken, link, &aside) != 0) return Fail(why, std::strerror(errno));
+  return CopyKept(path, aside, false, kept, why);
 }
 
 }  // namespace
@@ -335,16 +415,22 @@ bool MakeDirectories(const std::string& path, std::string* why) {
   return true;
 }
 
-bool WriteFileAtomic(const std::string& path, const void* data, size_t size, std::string* why) {
+bool WriteFileAtomic(const std::string& path, const void* data, size_t size, std::string* why,
+                     std::string* replacedLink) {
   std::string tmp, reason;
   int lockFd = -1;
   auto fill = [data, size](int fd) { return WriteBytes(fd, data, size); };
-  bool ok = WriteTemporaryBeside(path, fill, &tmp, &lockFd, &reason);
+  bool ok = WriteTemporaryBeside(path, 0644, fill, &tmp, &lockFd, &reason);
+  // Looked at as late as can be: the rename replaces the link itself, and the file it
+  // led to is left as it is.
+  std::string linkText;
+  const bool wasLink = ok && ReadLinkText(path, &linkText);
   if (ok && rename(tmp.c_str(), path.c_str()) != 0) {
     reason = std::strerror(errno);
     ok = false;
     unlink(tmp.c_str());
   }
+  if (replacedLink) *replacedLink = ok && wasLink ? linkText : "";
   if (lockFd >= 0) close(lockFd);
   // The file is in place now; a folder that cannot be synced may still lose the rename
   // to a power loss, and the caller is told so.
@@ -387,24 +473,35 @@ FileRead ReadWholeFile(const std::string& path, size_t maxBytes, std::string* by
 }
 
 bool KeepDamagedFile(const std::string& path, const std::string* judged, KeptCopy* kept, std::string* why) {
+  std::string target;
+  if (ReadLinkText(path, &target)) return KeepLink(path, target, kept, why);
   // Opened once, and everything after works on what was opened: another game saving
-  // over the name meanwhile cannot slip its own file in as the damaged one.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // over the name meanwhile cannot slip its own file in as the damaged one. Never through
+  // a link: one put there since the look is left for the next start.
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int openErr = errno;
   struct stat st;
   if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
     close(fd);
     return Fail(why, "it is not a regular file");
   }
+  if (fd < 0 && openErr == ELOOP) return Fail(why, "it changed while it was being read");
   // A file that cannot be read is kept by its name alone.
-  if (fd < 0 && (judged || lstat(path.c_str(), &st) != 0)) return Fail(why, std::strerror(errno));
+  if (fd < 0 && judged) return Fail(why, std::strerror(openErr));
+  if (fd < 0 && lstat(path.c_str(), &st) != 0) return Fail(why, std::strerror(errno));
+  if (fd < 0 && !S_ISREG(st.st_mode)) return Fail(why, "it is not a regular file");
   // Another game started at the same time may have saved its repair over the name since
   // the read: the bytes judged are then kept only if a copy of them is there already.
   const bool changed = fd >= 0 && judged && !BeginsWith(fd, *judged);
-  auto holds = [&](int copyFd, const struct stat& copy) {
-    if (changed)
-      return copyFd >= 0 && static_cast<size_t>(copy.st_size) == judged->size() && BeginsWith(copyFd, *judged);
-    if (copy.st_dev == st.st_dev && copy.st_ino == st.st_ino) return true;
-    return fd >= 0 && copyFd >= 0 && copy.st_size == st.st_size && SameBytes(fd, copyFd, st.st_size);
+  auto holds = [&](int dirFd, const char* name, const struct stat& copy) {
+    if (!S_ISREG(copy.st_mode)) return false;
+    if (!changed && copy.st_dev == st.st_dev && copy.st_ino == st.st_ino) return true;
+    const int copyFd = openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (copyFd < 0) return false;
+    const bool same = changed ? static_cast<size_t>(copy.st_size) == judged->size() && BeginsWith(copyFd, *judged)
+                              : fd >= 0 && copy.st_size == st.st_size && SameBytes(fd, copyFd, st.st_size);
+    close(copyFd);
+    return same;
   };
   unsigned long taken = 0;
   std::string earlier;
@@ -413,31 +510,31 @@ bool KeepDamagedFile(const std::string& path, const std::string* judged, KeptCop
     if (fd >= 0) close(fd);
     if (!looked) return false;
     if (earlier.empty()) return Fail(why, "it changed while it was being read");
-    *kept = {earlier, true};
-    return true;
+    return CopyKept(path, earlier, true, kept, why);
   }
-  // The numbers run on past the highest copy there, so an earlier one is never met.
+  // A hard link only of a file that has no other name: another may lie outside the
+  // player's folder, and the link would pin that file in it.
   std::string reason;
   std::string aside;
   bool made = false;
-  for (unsigned long i = taken + 1; i != 0 && !made; ++i) {
-    aside = DamagedName(path, i);
-    if (LinkOpenFile(fd, path, aside) == 0) {
-      made = true;
-    } else if (errno != EEXIST) {
-      reason = std::strerror(errno);
-      break;
-    }
+  if (st.st_nlink == 1) {
+    auto link = [fd, &path](const std::string& to) { return LinkOpenFile(fd, path, to); };
+    made = NameDamagedCopy(path, taken, link, &aside) == 0;
+    if (!made) reason = std::string("no hard link of it can be made (") + std::strerror(errno) + ")";
+  } else {
+    reason = "it has another name as well";
   }
-  // No hard links here (or none across to where the file really lies): the bytes are
-  // written out instead, from the file as it was opened.
-  if (!made && fd >= 0) made = CopyOpenFile(fd, path, taken, &aside, &reason);
+  // No hard link (none on this file system, none allowed, or the name leads elsewhere
+  // now): the bytes are written out instead, from the file as it was opened.
+  if (!made && fd >= 0 && st.st_size > kMostCopiedBytes) {
+    reason += ", and at " + std::to_string(st.st_size) + " bytes it is too large to copy: " +
+              std::to_string(kMostCopiedBytes) + " at most";
+  } else if (!made && fd >= 0) {
+    made = CopyOpenFile(fd, st, path, taken, &aside, &reason);
+  }
   if (fd >= 0) close(fd);
-  if (!made) return Fail(why, reason.empty() ? "every name for a damaged copy is taken" : reason);
-  if (!SyncFolderOf(path, why)) return false;
-  *kept = {aside, false};
-  StepDone("kept");
-  return true;
+  if (!made) return Fail(why, reason);
+  return CopyKept(path, aside, false, kept, why);
 }
 
 void SetFileStepHook(FileStepHook hook) { g_stepHook.store(hook); }

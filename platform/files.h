@@ -20,8 +20,11 @@ bool MakeDirectories(const std::string& path, std::string* why = nullptr);
 // temporary file is created anew under a name of its own: nothing already in the
 // folder is opened, followed or waited on. False on any failure, with the system's
 // reason in `why` when given: the old file is then untouched, except when only the
-// folder's sync failed, which leaves the new file in place but not sure to last.
-bool WriteFileAtomic(const std::string& path, const void* data, size_t size, std::string* why = nullptr);
+// folder's sync failed, which leaves the new file in place but not sure to last. A
+// symbolic link at path is replaced by the file, and what it led to is not written; its
+// text goes to `replacedLink` (when given; "" when no link was replaced).
+bool WriteFileAtomic(const std::string& path, const void* data, size_t size, std::string* why = nullptr,
+                     std::string* replacedLink = nullptr);
 
 // Removes the temporary files that writes to path left when they were cut short
 // between creating and renaming them (a kill, a power loss): plain files named
@@ -45,20 +48,26 @@ struct KeptCopy {
 };
 
 // Keeps a copy of a player's file that cannot be used beside it, as path.damaged (or
-// path.damaged.N, N one past the highest number there), while the file stays at its
-// name until a save replaces it: a kill, a full disk or a power loss between the
-// two leaves the damaged file where it was, never nothing. The copy is a hard link where
-// the file system has them, else the bytes written and synced; the folder is synced
-// after. An earlier copy is never replaced, and one that holds the same bytes is the copy:
-// no second is made. `judged` is what the caller read and found damaged (null when it
-// could not be read): a file that no longer begins with those bytes changed since (another
-// game saved over it), and counts as kept only where a copy of those bytes stands. False with the reason in `why` when no copy could be made.
+// path.damaged.N, N one past the highest number there; where no number of at most 18
+// digits is left past it, the lowest free one), while the file stays at its name until a
+// save replaces it: a kill, a full disk or a power loss between the two leaves the
+// damaged file where it was, never nothing. A symbolic link's copy is a link with the
+// same text: nothing it leads to is linked or copied. A file's copy is a hard link where
+// the file has no other name and the file system allows one; else its bytes, written
+// with its permission bits and synced, for a file of at most 1 MiB. The folder is synced
+// after, and also when an earlier copy is found. An earlier copy is never replaced, and
+// one that is the same file, holds the same bytes or is a link of the same text is the
+// copy: no second is made. `judged` is what the caller read and found damaged (null when
+// it could not be read): a file that no longer begins with those bytes changed since
+// (another game saved over it), and counts as kept only where a copy of those bytes
+// stands. False with the reason in `why` when no copy could be made.
 bool KeepDamagedFile(const std::string& path, const std::string* judged, KeptCopy* kept, std::string* why);
 
-// Tests only: called with "kept" once KeepDamagedFile's copy is in place and with
+// Tests only: called with "kept" once KeepDamagedFile's new copy is in place, with
 // "written" once a temporary file (WriteFileAtomic's, or a copy's where no hard link can
-// be made) is whole, before its rename, so that a test can end the process exactly
-// between the steps. Null (the default) calls nothing.
+// be made) is whole, before its rename, and with "synced" once a folder is synced after
+// a rename or a copy, so that a test can end the process exactly between the steps or
+// see that one was taken. Null (the default) calls nothing.
 using FileStepHook = void (*)(const char* step);
 void SetFileStepHook(FileStepHook hook);
 

@@ -20,6 +20,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/career.h"
@@ -167,8 +168,8 @@ class PlayerFiles : public ::testing::Test {
   std::vector<unsigned char> shippedCareer_;
 };
 
-// However many damaged copies a player has collected, the next one is kept too, under
-// the first free number, and none of the earlier ones is touched.
+// However many damaged copies a player has collected, the next one is kept too, numbered
+// past the highest copy there, and none of the earlier ones is touched.
 TEST_F(PlayerFiles, ADamagedFileIsSetAsideHoweverManyCopiesAreThere) {
   struct Case {
     const char* name;
@@ -356,6 +357,65 @@ TEST_F(PlayerFiles, TheStartRemovesWhatKilledSavesLeftAndNothingElse) {
   const std::string saves = testing::internal::GetCapturedStdout();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed while the sweep ran: " << saves;
   EXPECT_EQ(ReadAll(CareerFile()), large);
+}
+
+// A player's file whose bytes lie beyond the folder: a linked one is kept as a link of
+// its own and the save that puts a file in the link's place says so, the outside file
+// neither written nor given a name; one too large to copy is held, and the game fails.
+TEST_F(PlayerFiles, AFileFromElsewhereIsNeverWrittenNamedOrCopiedPastItsBound) {
+  ASSERT_EQ(mkdir("elsewhere", 0755), 0);
+  const std::string outsideCareer = home_.path() + "/elsewhere/career.inf";
+  const std::string outsideMenu = home_.path() + "/elsewhere/menu.inf";
+  const std::vector<unsigned char> damaged = Text("seven b");
+  WriteAll(outsideCareer, damaged);
+  ASSERT_EQ(chmod(outsideCareer.c_str(), 0600), 0);
+  WriteAll(outsideMenu, SettingsBytes(shippedSettings_));
+  ASSERT_EQ(symlink(outsideCareer.c_str(), CareerFile().c_str()), 0);
+  ASSERT_EQ(symlink(outsideMenu.c_str(), Menu().c_str()), 0);
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(LoadSettings());
+  EXPECT_TRUE(LoadCareer());
+  std::string log = testing::internal::GetCapturedStdout();
+  {
+    SCOPED_TRACE(log);
+    for (const auto& [name, path, outside] : {std::tuple{"menu.inf", Menu(), outsideMenu},
+                                              std::tuple{"career.inf", CareerFile(), outsideCareer}}) {
+      const std::string saved = std::string(name) + ": " + path + " was a link to " + outside;
+      EXPECT_NE(log.find(saved + "; saved as a file in its place\n"), std::string::npos);
+      struct stat st;
+      ASSERT_EQ(lstat(path.c_str(), &st), 0);
+      EXPECT_TRUE(S_ISREG(st.st_mode)) << path;
+      ASSERT_EQ(stat(outside.c_str(), &st), 0);
+      EXPECT_EQ(st.st_nlink, 1u) << outside << " has a name in the player's folder";
+    }
+    EXPECT_NE(log.find("kept as " + CareerFile() + ".damaged, "), std::string::npos);
+    char target[256] = {};
+    EXPECT_GT(readlink((CareerFile() + ".damaged").c_str(), target, sizeof target - 1), 0);
+    EXPECT_EQ(target, outsideCareer);
+    EXPECT_EQ(ReadAll(outsideCareer), damaged);
+    EXPECT_EQ(ReadAll(outsideMenu), SettingsBytes(shippedSettings_));
+    EXPECT_EQ(ReadAll(CareerFile()), shippedCareer_);
+  }
+
+  // A settings file of 64 MiB, sparse, with another name outside: no hard link of it may
+  // be made, and a copy would fill the disk.
+  ASSERT_EQ(unlink(Menu().c_str()), 0);
+  ASSERT_EQ(truncate(outsideMenu.c_str(), 64 << 20), 0);
+  ASSERT_EQ(link(outsideMenu.c_str(), Menu().c_str()), 0);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(LoadSettings());
+  EXPECT_FALSE(SaveSettings()) << "the game's files could not be saved, and its status says so";
+  log = testing::internal::GetCapturedStdout();
+  SCOPED_TRACE(log);
+  EXPECT_NE(log.find("menu.inf: " + Menu() + " holds more than 196 bytes, not the 196 of a settings file; it could "
+                     "not be set aside ("),
+            std::string::npos);
+  EXPECT_NE(log.find("67108864 bytes"), std::string::npos) << "the line says why no copy is made";
+  EXPECT_EQ(Count(log, "menu.inf: not saved to " + Menu()), 2u);
+  EXPECT_FALSE(Exists(Menu() + ".damaged"));
+  struct stat st;
+  ASSERT_EQ(stat(Menu().c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 64 << 20) << "the file was saved over";
 }
 
 // The step at which the child of a kill case ends itself (see SetFileStepHook).

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 #include <sys/stat.h>
@@ -85,6 +86,10 @@ TEST_F(ScratchHome, MakeDirectoriesAndAtomicWrites) {
   EXPECT_FALSE(MakeDirectories(file + "/sub"));
 }
 
+// The file steps KeepDamagedFile took (see SetFileStepHook), while a test records them.
+std::vector<std::string> g_steps;
+void RecordStep(const char* step) { g_steps.push_back(step); }
+
 // A damaged file's copy: numbered past the highest copy there, never over one; the
 // copy of the same bytes already there is the copy; and a file that changed since it was
 // read (another game saved over it) is kept only where a copy of what was read stands.
@@ -128,6 +133,91 @@ TEST_F(ScratchHome, DamagedCopiesAreKeptOnceAndNeverOverAnother) {
   EXPECT_FALSE(KeepDamagedFile(file, &unseen, &kept, &why));
   EXPECT_EQ(why, "it changed while it was being read");
   EXPECT_NE(access((file + ".damaged.7").c_str(), F_OK), 0);
+
+  // A copy planted under the highest number the scan reads: the next copy still gets a
+  // name it reads back, or every start would keep one more.
+  write(file, "damaged again");
+  write(file + ".damaged.999999999999999999", "planted");
+  const std::string again = "damaged again";
+  ASSERT_TRUE(KeepDamagedFile(file, &again, &kept, &why)) << why;
+  EXPECT_FALSE(kept.earlier);
+  const std::string first = kept.path;
+  EXPECT_EQ(read(first), again);
+  // The start after: the copy is found, and found with its folder synced, as a copy just
+  // made would be, before the save that follows may replace the file.
+  g_steps.clear();
+  SetFileStepHook(RecordStep);
+  const bool keptAgain = KeepDamagedFile(file, &again, &kept, &why);
+  SetFileStepHook(nullptr);
+  ASSERT_TRUE(keptAgain) << why;
+  EXPECT_EQ(kept.path, first);
+  EXPECT_TRUE(kept.earlier);
+  EXPECT_EQ(g_steps, std::vector<std::string>{"synced"});
+}
+
+// Where the file's bytes lie beyond the player's folder (the name is a symbolic link, or
+// the file has a second name elsewhere), the copy gives them no name more and no reader
+// more: a link is kept as a link with the same target, a file as a new copy with its
+// permission bits; and a file too large to copy is not kept at all.
+TEST_F(ScratchHome, AFileReachedFromElsewhereIsKeptWithoutAnotherNameOrReader) {
+  auto lstatOf = [](const std::string& p) {
+    struct stat st {};
+    EXPECT_EQ(lstat(p.c_str(), &st), 0) << p;
+    return st;
+  };
+  const std::string folder = dir_ + "/Documents/Kelvamor";
+  ASSERT_TRUE(MakeDirectories(folder));
+  const std::string file = folder + "/career.inf";
+  const std::string outside = dir_ + "/outside";
+  const std::string judged = "seven b";
+  ASSERT_TRUE(WriteFileAtomic(outside, judged.data(), judged.size()));
+  ASSERT_EQ(chmod(outside.c_str(), 0640), 0);
+  KeptCopy kept;
+  std::string why;
+
+  // A symbolic link (relative, so its target is read as written, not resolved).
+  const std::string target = "../../outside";
+  ASSERT_EQ(symlink(target.c_str(), file.c_str()), 0);
+  for (const bool earlier : {false, true}) {
+    g_steps.clear();
+    SetFileStepHook(RecordStep);
+    const bool done = KeepDamagedFile(file, &judged, &kept, &why);
+    SetFileStepHook(nullptr);
+    ASSERT_TRUE(done) << why;
+    EXPECT_EQ(kept.path, file + ".damaged");
+    EXPECT_EQ(kept.earlier, earlier);
+    const std::vector<std::string> steps = earlier ? std::vector<std::string>{"synced"}
+                                                   : std::vector<std::string>{"synced", "kept"};
+    EXPECT_EQ(g_steps, steps) << "the folder is synced whether the copy is new or not";
+    ASSERT_TRUE(S_ISLNK(lstatOf(kept.path).st_mode));
+    char text[64] = {};
+    EXPECT_EQ(readlink(kept.path.c_str(), text, sizeof text - 1), static_cast<ssize_t>(target.size()));
+    EXPECT_EQ(text, target);
+    EXPECT_EQ(lstatOf(outside).st_nlink, 1u) << "the outside file got a name in the player's folder";
+  }
+  ASSERT_EQ(system(("rm -f '" + folder + "'/*").c_str()), 0);
+
+  // A second name of the outside file.
+  ASSERT_EQ(link(outside.c_str(), file.c_str()), 0);
+  ASSERT_TRUE(KeepDamagedFile(file, &judged, &kept, &why)) << why;
+  const struct stat copy = lstatOf(kept.path);
+  EXPECT_EQ(lstatOf(outside).st_nlink, 2u) << "the outside file got a third name";
+  EXPECT_NE(copy.st_ino, lstatOf(outside).st_ino);
+  EXPECT_EQ(copy.st_mode & 0777, 0640u) << "the copy's readers are not the file's";
+  std::string bytes;
+  EXPECT_EQ(ReadWholeFile(kept.path, 100, &bytes, &why), FileRead::kRead);
+  EXPECT_EQ(bytes, judged);
+  ASSERT_EQ(system(("rm -f '" + folder + "'/*").c_str()), 0);
+
+  // Past what a copy is made of (sparse, so it takes no room here).
+  ASSERT_EQ(truncate(outside.c_str(), 64 << 20), 0);
+  ASSERT_EQ(link(outside.c_str(), file.c_str()), 0);
+  EXPECT_FALSE(KeepDamagedFile(file, nullptr, &kept, &why));
+  EXPECT_NE(why.find("67108864 bytes"), std::string::npos) << why;
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"career.inf"}) << "no copy and no temporary file is left";
+  EXPECT_EQ(lstatOf(outside).st_nlink, 2u);
 }
 
 TEST(RuntimeRand, FollowsTheRuntimeRecurrencePerThread) {
