@@ -419,8 +419,15 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size, std
                      std::string* replacedLink) {
   std::string tmp, reason;
   int lockFd = -1;
-  auto fill = [data, size](int fd) { return WriteBytes(fd, data, size); };
-  bool ok = WriteTemporaryBeside(path, 0644, fill, &tmp, &lockFd, &reason);
+  // The new file keeps the permission bits of the one it replaces: a player who made
+  // the file private keeps it so. It is made for its owner alone until it has them.
+  struct stat old;
+  const bool replacesFile = lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  auto fill = [data, size, replacesFile, &old](int fd) {
+    if (replacesFile && fchmod(fd, old.st_mode & 0777) != 0) return std::string(std::strerror(errno));
+    return WriteBytes(fd, data, size);
+  };
+  bool ok = WriteTemporaryBeside(path, replacesFile ? 0600 : 0644, fill, &tmp, &lockFd, &reason);
   // Looked at as late as can be: the rename replaces the link itself, and the file it
   // led to is left as it is.
   std::string linkText;

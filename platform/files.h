@@ -20,9 +20,10 @@ bool MakeDirectories(const std::string& path, std::string* why = nullptr);
 // temporary file is created anew under a name of its own: nothing already in the
 // folder is opened, followed or waited on. False on any failure, with the system's
 // reason in `why` when given: the old file is then untouched, except when only the
-// folder's sync failed, which leaves the new file in place but not sure to last. A
-// symbolic link at path is replaced by the file, and what it led to is not written; its
-// text goes to `replacedLink` (when given; "" when no link was replaced).
+// folder's sync failed, which leaves the new file in place but not sure to last. The
+// file keeps the permission bits of the file it replaces (a new one: 0644 less the
+// umask). A symbolic link at path is replaced by the file, and what it led to is not
+// written; its text goes to `replacedLink` (when given; "" when no link was replaced).
 bool WriteFileAtomic(const std::string& path, const void* data, size_t size, std::string* why = nullptr,
                      std::string* replacedLink = nullptr);
 

@@ -81,6 +81,20 @@ TEST_F(ScratchHome, MakeDirectoriesAndAtomicWrites) {
   std::fclose(f);
   EXPECT_STREQ(buf, "hi");
   EXPECT_NE(access((file + ".tmp").c_str(), F_OK), 0);
+  // A save keeps the readers the file had: a player's private file stays private, and a
+  // new one is as the umask makes it.
+  const mode_t mask = umask(022);
+  struct stat st {};
+  ASSERT_TRUE(WriteFileAtomic(deep + "/new.bin", "new", 3));
+  ASSERT_EQ(stat((deep + "/new.bin").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  for (const mode_t mode : {0600u, 0640u, 0664u}) {
+    ASSERT_EQ(chmod(file.c_str(), mode), 0);
+    ASSERT_TRUE(WriteFileAtomic(file, "again", 5));
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, mode);
+  }
+  umask(mask);
   // A file where the folder should be: the write fails and says so.
   EXPECT_FALSE(WriteFileAtomic(file + "/inside", "x", 1));
   EXPECT_FALSE(MakeDirectories(file + "/sub"));
