@@ -16,12 +16,14 @@
 #include <string>
 
 #include "app/career.h"
+#include "app/career_check.h"
 #include "frontend/race_finish.h"
 #include "race/car_setup.h"
 
 namespace {
 
-constexpr int32_t kInt32Max = std::numeric_limits<int32_t>::max();
+using namespace career_check;
+
 constexpr int32_t kLastCar = kCarModels - 1;
 // Championship races are 1-24 (entries 0-23); the entries past them are never written.
 constexpr int kChampionshipRaces = 24;
@@ -42,37 +44,6 @@ constexpr int32_t kQuickRaces = 24;
 constexpr int32_t kMostPackageLevel = kEnginePackages - 1;
 constexpr int kPackageField = 36;
 constexpr int32_t kMostLapSeconds = 59, kMostLapHundredths = 99;
-constexpr float kNewCareerCash = 10000.0f;
-
-constexpr int32_t GreatestCommonDivisor(int32_t a, int32_t b) { return b == 0 ? a : GreatestCommonDivisor(b, a % b); }
-
-// Cash starts at a new career's and moves only by whole prizes and whole prices, so
-// every sum of them is a multiple of their greatest common divisor.
-constexpr int32_t CashStep() {
-  int32_t step = static_cast<int32_t>(kNewCareerCash);
-  for (float prize : kPrizeCash) step = GreatestCommonDivisor(step, static_cast<int32_t>(prize));
-  for (int32_t price : kEnginePackagePrices) step = GreatestCommonDivisor(step, price);
-  for (int k = 0; k < kCarModels; ++k) step = GreatestCommonDivisor(step, ShopCarPrice(k));
-  return step;
-}
-constexpr int32_t kCashStep = CashStep();
-static_assert(kCashStep > 0, "cash moves by whole prizes and prices");
-// Every multiple of the step is a float below 2^24 times the step's largest power of
-// two. Past that a sum rounds to the float's spacing, a larger power of two, so cash
-// that has been there stays a multiple of that power of two but not of the step.
-constexpr int32_t kCashStepPowerOfTwo = kCashStep & -kCashStep;
-constexpr double kCashOnStepBelow = 16777216.0 * kCashStepPowerOfTwo;
-
-// The damage found: how many separate causes, and their names.
-struct Findings {
-  int count = 0;
-  std::string* names = nullptr;
-  void Add(const std::string& name, int causes = 1) {
-    if (causes <= 0) return;
-    if (names) *names += (count ? ", " : "") + name;
-    count += causes;
-  }
-};
 
 // A table's entries that were wrong, named by race number; each is a cause of its own.
 class RaceList {
@@ -94,67 +65,6 @@ class RaceList {
   int shown_[kShown] = {};
   int n_ = 0;
 };
-
-bool Within(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
-
-int32_t Clamped(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
-template <typename T>
-uint32_t BitsOf(T v) {
-  static_assert(sizeof(T) == 4, "career values are 4 bytes");
-  uint32_t u;
-  std::memcpy(&u, &v, 4);
-  return u;
-}
-
-// Whether `now` differs from `was` in exactly one bit: a repair that undoes one flip.
-template <typename T>
-bool OneBitApart(T was, T now) {
-  const uint32_t d = BitsOf(was) ^ BitsOf(now);
-  return d != 0 && (d & (d - 1)) == 0;
-}
-
-// The value `valid` takes that differs from `stored` in one bit, the nearest to it when
-// several do (the largest when `stored` is no number); false when none does.
-template <typename T, typename Valid>
-bool OneBitBack(T stored, Valid valid, T* out) {
-  const uint32_t bits = BitsOf(stored);
-  const double from = static_cast<double>(stored);
-  bool found = false;
-  double best = 0.0;
-  for (int b = 0; b < 32; ++b) {
-    const uint32_t flipped = bits ^ (uint32_t{1} << b);
-    T v;
-    std::memcpy(&v, &flipped, 4);
-    if (!valid(v)) continue;
-    const double d = std::isfinite(from) ? std::fabs(static_cast<double>(v) - from) : -static_cast<double>(v);
-    if (!found || d < best) {
-      found = true;
-      best = d;
-      *out = v;
-    }
-  }
-  return found;
-}
-
-// A value outside `valid` brought back by one bit when it can be, else to `fallback`.
-// True when it was outside.
-template <typename T, typename Valid, typename Fallback>
-bool Restore(T* v, Valid valid, Fallback fallback) {
-  if (valid(*v)) return false;
-  T back{};
-  *v = OneBitBack(*v, valid, &back) ? back : fallback(*v);
-  return true;
-}
-
-bool RestoreRange(int32_t* v, int32_t lo, int32_t hi) {
-  return Restore(
-      v, [lo, hi](int32_t x) { return Within(x, lo, hi); }, [lo, hi](int32_t x) { return Clamped(x, lo, hi); });
-}
-
-void RangeField(int32_t* v, int32_t lo, int32_t hi, const char* name, Findings* f) {
-  if (RestoreRange(v, lo, hi)) f->Add(name);
-}
 
 template <typename T>
 T SetupValue(const CareerRecord& c, int field) {
@@ -281,89 +191,6 @@ void CheckCarAndSetup(CareerRecord* c, Findings* f) {
   f->Add("part choices", parts);
   f->Add("paint", paint);
   f->Add("package levels", levels);
-}
-
-// ---- What the runs can have paid. ----
-
-// Past 2^24 a float sum rounds each prize and each price paid by up to half a step.
-// There are at most 2 x prizes + 4 prices paid (the cheapest is half a win's cash and
-// cash never goes below 0); the slack covers them all.
-double WithRoundingSlack(double most, double prizes) {
-  return most * (1.0 + (3.0 * prizes + 4.0) / 16777216.0);
-}
-
-// The largest float not above v.
-float FloatAtMost(double v) {
-  float x = static_cast<float>(v);
-  if (static_cast<double>(x) > v) x = std::nextafter(x, -std::numeric_limits<float>::infinity());
-  return x;
-}
-
-// The most cash, points toward the next step and rating `runs` counted runs can have
-// brought.
-double MostCash(double runs) { return WithRoundingSlack(kNewCareerCash + kPrizeCash[0] * runs, runs); }
-double MostPoints(double runs) {
-  const double step = kPrizePoints[2];
-  return std::fmin(kPointsPerRating - step, std::floor(kPrizePoints[0] * runs / step) * step);
-}
-// 0 when not even the first step is paid for (runs read from a damaged table can be
-// fewer than none).
-int32_t MostRating(double runs, float points) {
-  const double most = std::floor((kPrizePoints[0] * runs - points) / kPointsPerRating) + 1.0;
-  return most >= kInt32Max ? kInt32Max : most <= 0.0 ? 0 : static_cast<int32_t>(most);
-}
-
-// The three values the runs pay for.
-struct Earnings {
-  float cash, points;
-  int32_t rating;
-};
-
-// Money and points come only from podium places, one per counted run: cash starts at
-// 10000 and moves by whole prizes and prices (never below 0, BUY wants the price in
-// hand); points come in thousands and leave below 10000, each 10000 a rating step.
-// Each of the three past what `runs` runs can have paid is one damaged value. Neither
-// sum is ever -0: the game only adds to them and takes what is in hand.
-void CheckEarnings(Earnings* e, double runs, Findings* f) {
-  const double mostCash = MostCash(runs);
-  const bool onStep = mostCash < kCashOnStepBelow;
-  const double cashStep = onStep ? kCashStep : kCashStepPowerOfTwo;
-  const float mostCashHeld = static_cast<float>(std::floor(FloatAtMost(mostCash) / cashStep) * cashStep);
-  auto cashHeld = [mostCash, cashStep](float v) {
-    return v >= 0.0f && !std::signbit(v) && v <= mostCash && std::fmod(v, cashStep) == 0.0;
-  };
-  // Cash that is no number or infinite keeps the most the runs could have paid: the
-  // player had at most that, and a new career's 10000 would take a played career's
-  // savings. Else the damage is not allowed to pay: the held value at or below it.
-  if (Restore(&e->cash, cashHeld, [mostCashHeld, cashStep](float v) {
-        if (!std::isfinite(v) || v > mostCashHeld) return mostCashHeld;
-        return v > 0.0f ? static_cast<float>(std::floor(v / cashStep) * cashStep) : 0.0f;
-      }))
-    f->Add("cash");
-
-  const double step = kPrizePoints[2];
-  double mostPoints = MostPoints(runs);
-  // While the runs can have paid for the stored rating, points that would leave it
-  // unpaid are the damaged value, not the rating the player earned.
-  if (Within(e->rating, 1, MostRating(runs, 0.0f)))
-    mostPoints = std::fmin(mostPoints, kPrizePoints[0] * runs - kPointsPerRating * (e->rating - 1.0));
-  auto pointsHeld = [mostPoints, step](float v) {
-    return v >= 0.0f && !std::signbit(v) && v <= mostPoints && std::fmod(v, step) == 0.0;
-  };
-  if (Restore(&e->points, pointsHeld, [mostPoints, step](float v) {
-        const double kept = std::isfinite(v) && v > 0.0f ? std::fmin(v, mostPoints) : 0.0;
-        return static_cast<float>(std::floor(kept / step) * step);
-      }))
-    f->Add("points");
-
-  RangeField(&e->rating, 1, MostRating(runs, e->points), "rating", f);
-}
-
-// How many of cash, points and rating `stored` holds that `runs` runs leave damaged.
-int EarningsDamaged(Earnings stored, double runs) {
-  Findings f;
-  CheckEarnings(&stored, runs, &f);
-  return f.count;
 }
 
 // ---- The championship: per-race tables and the bracket, repaired together. ----
