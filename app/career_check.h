@@ -43,10 +43,14 @@ bool OneBitApart(T was, T now) {
   return d != 0 && (d & (d - 1)) == 0;
 }
 
-// The value `valid` takes that differs from `stored` in one bit, the nearest to it when
-// several do (the largest when `stored` is no number); false when none does.
+// Of several values a flipped bit can have come from, the one taken.
+enum class Pick { kNearest, kLargest };
+
+// The value `valid` takes that differs from `stored` in one bit, the nearest to it (or
+// the largest) when several do, the largest when `stored` is no number; false when
+// none does.
 template <typename T, typename Valid>
-bool OneBitBack(T stored, Valid valid, T* out) {
+bool OneBitBack(T stored, Valid valid, T* out, Pick pick = Pick::kNearest) {
   const uint32_t bits = BitsOf(stored);
   const double from = static_cast<double>(stored);
   bool found = false;
@@ -56,7 +60,8 @@ bool OneBitBack(T stored, Valid valid, T* out) {
     T v;
     std::memcpy(&v, &flipped, 4);
     if (!valid(v)) continue;
-    const double d = std::isfinite(from) ? std::fabs(static_cast<double>(v) - from) : -static_cast<double>(v);
+    const double d = pick == Pick::kNearest && std::isfinite(from) ? std::fabs(static_cast<double>(v) - from)
+                                                                     : -static_cast<double>(v);
     if (!found || d < best) {
       found = true;
       best = d;
@@ -69,10 +74,10 @@ bool OneBitBack(T stored, Valid valid, T* out) {
 // A value outside `valid` brought back by one bit when it can be, else to `fallback`.
 // True when it was outside.
 template <typename T, typename Valid, typename Fallback>
-bool Restore(T* v, Valid valid, Fallback fallback) {
+bool Restore(T* v, Valid valid, Fallback fallback, Pick pick = Pick::kNearest) {
   if (valid(*v)) return false;
   T back{};
-  *v = OneBitBack(*v, valid, &back) ? back : fallback(*v);
+  *v = OneBitBack(*v, valid, &back, pick) ? back : fallback(*v);
   return true;
 }
 

@@ -69,13 +69,20 @@ void CheckEarnings(Earnings* e, double runs, Findings* f) {
   auto cashHeld = [mostCash, cashStep](float v) {
     return v >= 0.0f && !std::signbit(v) && v <= mostCash && std::fmod(v, cashStep) == 0.0;
   };
-  // Cash that is no number or infinite keeps the most the runs could have paid: the
-  // player had at most that, and a new career's 10000 would take a played career's
-  // savings. Else the damage is not allowed to pay: the held value at or below it.
-  if (Restore(&e->cash, cashHeld, [mostCashHeld, cashStep](float v) {
-        if (!std::isfinite(v) || v > mostCashHeld) return mostCashHeld;
-        return v > 0.0f ? static_cast<float>(std::floor(v / cashStep) * cashStep) : 0.0f;
-      }))
+  // Of several held values a bit away the largest: the player's cash is one of them,
+  // and a nearer one below it would cost the player what the damage did not (a bit
+  // that raised the cash past what the runs paid leaves only values below, where the
+  // largest is the nearest). Cash that is no number or infinite keeps the most the
+  // runs could have paid: the player had at most that, and a new career's 10000 would
+  // take a played career's savings. Else the damage is not allowed to pay: the held
+  // value at or below it.
+  if (Restore(
+          &e->cash, cashHeld,
+          [mostCashHeld, cashStep](float v) {
+            if (!std::isfinite(v) || v > mostCashHeld) return mostCashHeld;
+            return v > 0.0f ? static_cast<float>(std::floor(v / cashStep) * cashStep) : 0.0f;
+          },
+          Pick::kLargest))
     f->Add("cash");
 
   const double step = kPrizePoints[2];
