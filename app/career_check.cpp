@@ -233,6 +233,18 @@ bool EntryHolds(const RaceEntry& e) {
   return e.runs > 0 ? LapShown(e) : NoLap(e);
 }
 
+// What an entry's runs paid: at most a win's prizes a run; at least a win's points for
+// each win and, in a race not won, its best place's points once.
+Paid PaidBy(const RaceEntry& e) {
+  Paid p;
+  p.runs = e.runs;
+  if (e.place == 1) p.least = kPrizePoints[0] * e.wins;
+  else if (Within(e.place, 2, 3)) p.least = kPrizePoints[e.place - 1];
+  return p;
+}
+Paid operator+(const Paid& a, const Paid& b) { return {a.runs + b.runs, a.least + b.least}; }
+Paid operator-(const Paid& a, const Paid& b) { return {a.runs - b.runs, a.least - b.least}; }
+
 // What one way of repairing an entry costs: fields changed, then wins taken away (a
 // race whose win count says it was won, repaired as not won: of two repairs that
 // change as much, the one that keeps what the player won), then how many fields do not
@@ -412,28 +424,50 @@ void ChooseForStages(const EntryRepair (&won)[kChampionshipRaces], const EntryRe
   }
 }
 
-// Cash, points and rating past what the repaired runs can have paid are one damaged
-// value each (CheckEarnings), however many races' runs would have to change to pay for
-// them. Only where one entry repaired another way (its runs given back the bit they
-// lost, most often) explains them with fewer fields changed in all is that entry
-// repaired so; a tie leaves the entries as they are and repairs the sums.
-void KeepEarningsPaid(const CareerRecord& c, EntryRepair (&chosen)[kChampionshipRaces]) {
-  double runs = 0.0;
-  for (const EntryRepair& r : chosen) runs += r.entry.runs;
-  // Costs counted from the chosen entries: the fields one entry changes more or less,
-  // plus the earnings left damaged.
+// Whether the entries' wins open exactly `opened`: each stage open has all the races
+// before it won, the first closed one has not.
+bool OpensExactly(const EntryRepair (&chosen)[kChampionshipRaces], int32_t opened) {
+  auto allWon = [&chosen](const int (&entries)[2]) {
+    for (int k = entries[0]; k <= entries[1]; ++k)
+      if (chosen[k].entry.place != 1) return false;
+    return true;
+  };
+  if (allWon(kQuarterFinalEntries) != (opened != 0)) return false;
+  return opened == 0 || allWon(kSemiFinalEntries) == (opened == kFinalOpen);
+}
+
+// Cash, points and rating past what the repaired runs can have paid, or points and
+// rating short of what the recorded wins and places paid, are one damaged value each
+// (CheckEarnings), however many races' entries would have to change to pay for them.
+// Only where one entry repaired another way (its runs given back the bit they lost,
+// its win count or place another that a bit explains, won where it was taken for lost
+// or the other way round, the stages open staying as they are) explains them with
+// fewer fields changed in all, or with as many where the sums alone would take a
+// rating no flipped bit explains (a run count that lost a bit would cost the player
+// rating steps), is that entry repaired so; else a tie leaves the entries as they are
+// and repairs the sums, so a bit that raised the cash is not paid for by a made-up run
+// count.
+void KeepEarningsPaid(const CareerRecord& c, int32_t opened, EntryRepair (&chosen)[kChampionshipRaces]) {
+  Paid paid;
+  for (const EntryRepair& r : chosen) paid = paid + PaidBy(r.entry);
+  // Costs counted from the chosen entries: what one entry's repair changes more or
+  // less, plus the earnings left damaged.
   const Earnings stored{c.Cash, c.Points, c.Rating};
-  auto damaged = [&stored](double total) { return EarningsDamaged(stored, total); };
-  Cost best{damaged(runs), 0, 0, 0};
-  if (best.fields == 0) return;
+  const EarningsDamage now = EarningsDamaged(stored, paid);
+  if (now.values == 0) return;
+  Cost best{now.values, 0, now.ratingGuessed, 0};
   int bestRace = -1;
   EntryRepair bestRepair;
   for (int k = 0; k < kChampionshipRaces; ++k) {
     const RaceEntry was = EntryOf(c, k);
-    const EntryRepair& now = chosen[k];
+    const EntryRepair current = chosen[k];
+    const Paid others = paid - PaidBy(current.entry);
     auto consider = [&](const EntryRepair& r) {
-      const Cost cost{r.cost.fields - now.cost.fields + damaged(runs - now.entry.runs + r.entry.runs),
-                      r.cost.winsTaken, r.cost.guessed, r.cost.rank};
+      const EarningsDamage d = EarningsDamaged(stored, others + PaidBy(r.entry));
+      Cost cost = r.cost - current.cost;
+      cost.fields += d.values;
+      cost.guessed += d.ratingGuessed;
+      cost.rank = r.cost.rank;
       if (cost < best) {
         best = cost;
         bestRace = k;
@@ -441,22 +475,36 @@ void KeepEarningsPaid(const CareerRecord& c, EntryRepair (&chosen)[kChampionship
       }
     };
     // Only the repairs that change no more fields than the best in all can win.
-    auto mayWin = [&](int mask) { return __builtin_popcount(mask) - now.cost.fields <= best.fields; };
-    EachRepair(was, now.entry.place == 1, [&](const EntryRepair& r) {
-      if (!mayWin(r.changed)) return false;  // fewest fields first: none after can either
-      consider(r);
-      if (!mayWin(r.changed | kRuns)) return true;
-      // The rebuild takes the fewest runs that hold; the earnings may want more, by
-      // another bit of the stored runs (lower bits first: the smaller raise wins a tie).
-      for (int bit = 0; bit < 32; ++bit) {
-        RaceEntry e = r.entry;
-        e.runs = static_cast<int32_t>(static_cast<uint32_t>(was.runs) ^ (uint32_t{1} << bit));
-        if (e.runs <= r.entry.runs || !EntryHolds(e)) continue;
-        const int mask = r.changed | kRuns;
-        consider(EntryRepair{RepairCost(was, e, mask), e, mask});
+    auto mayWin = [&](int mask) { return __builtin_popcount(mask) - current.cost.fields <= best.fields; };
+    for (const bool won : {true, false}) {
+      if (won != (current.entry.place == 1)) {
+        chosen[k].entry.place = won ? 1 : kNoPodium;
+        const bool stagesStay = OpensExactly(chosen, opened);
+        chosen[k] = current;
+        if (!stagesStay) continue;
       }
-      return true;
-    });
+      EachRepair(was, won, [&](const EntryRepair& r) {
+        if (!mayWin(r.changed)) return false;  // fewest fields first: none after can either
+        consider(r);
+        // The rebuild takes one value of each field it changes; the earnings may want
+        // another that a bit of the stored one explains (the runs another even where
+        // the rebuild kept them).
+        for (const int field : {kPlace, kWins, kRuns}) {
+          const int mask = r.changed | field;
+          if ((field != kRuns && !(r.changed & field)) || !mayWin(mask)) continue;
+          const int32_t stored = field == kPlace ? was.place : field == kWins ? was.wins : was.runs;
+          for (int bit = 0; bit < 32; ++bit) {
+            RaceEntry e = r.entry;
+            int32_t& v = field == kPlace ? e.place : field == kWins ? e.wins : e.runs;
+            const int32_t before = v;
+            v = static_cast<int32_t>(static_cast<uint32_t>(stored) ^ (uint32_t{1} << bit));
+            if (v == before || (e.place == 1) != won || !EntryHolds(e)) continue;
+            consider(EntryRepair{RepairCost(was, e, mask), e, mask});
+          }
+        }
+        return true;
+      });
+    }
   }
   if (bestRace >= 0) chosen[bestRace] = bestRepair;
 }
@@ -489,7 +537,7 @@ void CheckChampionship(CareerRecord* c, Findings* f) {
 
   EntryRepair chosen[kChampionshipRaces];
   for (int k = 0; k < kChampionshipRaces; ++k) chosen[k] = best.won[k] ? won[k] : lost[k];
-  KeepEarningsPaid(*c, chosen);
+  KeepEarningsPaid(*c, opened, chosen);
 
   RaceList places, attempts, wins, laps;
   for (int k = 0; k < kCareerRaces; ++k) {
@@ -583,10 +631,10 @@ int RepairCareer(CareerRecord* c, std::string* names) {
   }
   CheckChampionship(c, &f);
   // Only now: the earnings are held against the runs as repaired.
-  double runs = 0.0;
-  for (int k = 0; k < kChampionshipRaces; ++k) runs += c->RaceAttempts[k];
+  Paid paid;
+  for (int k = 0; k < kChampionshipRaces; ++k) paid = paid + PaidBy(EntryOf(*c, k));
   Earnings earnings{c->Cash, c->Points, c->Rating};
-  CheckEarnings(&earnings, runs, &f);
+  CheckEarnings(&earnings, paid, &f);
   c->Cash = earnings.cash;
   c->Points = earnings.points;
   c->Rating = earnings.rating;

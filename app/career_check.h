@@ -96,13 +96,26 @@ struct Earnings {
   int32_t rating;
 };
 
+// What the championship runs recorded can have paid.
+struct Paid {
+  double runs = 0.0;   // counted runs: each paid at most a win's prizes
+  double least = 0.0;  // the points the recorded wins and best places paid at least
+};
+
 // Money and points come only from podium places, one per counted run: cash starts at
 // 10000 and moves by whole prizes and prices (never below 0, BUY wants the price in
 // hand); points come in thousands and leave below 10000, each 10000 a rating step.
-// Each of the three past what `runs` runs can have paid is one damaged value. Neither
-// sum is ever -0: the game only adds to them and takes what is in hand.
-void CheckEarnings(Earnings* e, double runs, Findings* f);
-// How many of cash, points and rating `stored` holds that `runs` runs leave damaged.
-int EarningsDamaged(Earnings stored, double runs);
+// Each of the three past what the runs can have paid, or points and rating short of
+// what the recorded results paid, is one damaged value. Neither sum is ever -0: the
+// game only adds to them and takes what is in hand.
+void CheckEarnings(Earnings* e, const Paid& paid, Findings* f);
+
+// Of cash, points and rating, how many `paid` leaves damaged, and whether the rating is
+// repaired to one no single flipped bit explains.
+struct EarningsDamage {
+  int values = 0;
+  bool ratingGuessed = false;
+};
+EarningsDamage EarningsDamaged(Earnings stored, const Paid& paid);
 
 }  // namespace career_check

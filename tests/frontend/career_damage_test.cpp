@@ -208,14 +208,25 @@ bool InTheBoughtCar(size_t byte) {
 
 // What a repair took from the player that the damage did not.
 struct Taken {
-  bool cashBelow = false;
+  bool cashBelow = false, ratingLowered = false, pointsForRating = false;
 };
 
-// Whatever a single flip damaged, the repair `c` keeps the cash at least as played.
-Taken ExpectNothingTaken(const CareerRecord& played, const CareerRecord& c, const std::string& where) {
+// Whatever a single flip damaged, the repair `c` keeps the cash and the rating at least
+// as played, and never cuts the stored points while the rating stays above the played
+// one; a flip of the rating itself comes back in the rating, the points untouched.
+Taken ExpectNothingTaken(const CareerRecord& played, const CareerRecord& c, float storedPoints, size_t byte,
+                         const std::string& where) {
   Taken t;
   t.cashBelow = c.Cash < played.Cash;
+  t.ratingLowered = c.Rating < played.Rating;
+  t.pointsForRating = c.Points < storedPoints && c.Rating > played.Rating;
   EXPECT_FALSE(t.cashBelow) << where << ", cash " << played.Cash << " -> " << c.Cash;
+  EXPECT_FALSE(t.ratingLowered) << where << ", rating " << played.Rating << " -> " << c.Rating;
+  EXPECT_FALSE(t.pointsForRating) << where << ", points " << storedPoints << " -> " << c.Points << ", rating "
+                                  << played.Rating << " -> " << c.Rating;
+  if (byte >= offsetof(CareerRecord, Rating) && byte < offsetof(CareerRecord, Rating) + 4) {
+    EXPECT_EQ(c.Points, played.Points) << where;
+  }
   return t;
 }
 
@@ -235,6 +246,7 @@ SweepFigures FlipEveryBit(const CareerRecord& played, const char* name, bool exa
   for (int bit = 0; bit < static_cast<int>(8 * sizeof played); ++bit) {
     CareerRecord c = played;
     reinterpret_cast<unsigned char*>(&c)[bit / 8] ^= static_cast<unsigned char>(1u << (bit % 8));
+    const float storedPoints = c.Points;
     const int causes = RepairCareer(&c, &names);
     const bool exact = std::memcmp(&c, &played, sizeof c) == 0;
     ++f.flips;
@@ -249,7 +261,7 @@ SweepFigures FlipEveryBit(const CareerRecord& played, const char* name, bool exa
       return std::string(name) + ", byte " + std::to_string(byte) + " bit " + std::to_string(bit % 8) + ": " + names;
     };
     EXPECT_LE(causes, 1) << where();
-    if (causes > 0) ExpectNothingTaken(played, c, where());
+    if (causes > 0) ExpectNothingTaken(played, c, storedPoints, byte, where());
     EXPECT_EQ(c.BracketUnlocked, played.BracketUnlocked) << where();
     EXPECT_TRUE(CashPlayCanHold(played, c.Cash)) << where() << ", cash " << c.Cash;
     // Cash found damaged comes back as it was, while a float still counts single units:
@@ -493,7 +505,7 @@ TEST_F(CareerDamage, ManyRunsWithFewWinsKeepTheCareerWhateverOneValueLost) {
 // of the first few flipped as above, the cash, points and rating of all of them.
 TEST_F(CareerDamage, CareersPlayedAtRandomLoseNothingToARepairThatTheDamageDidNot) {
   constexpr int kCareers = 100, kWholeCareers = 16;
-  int seen = 0, taken = 0;
+  int seen = 0, taken = 0, ratingFlips = 0, ratingBack = 0;
   std::string names;
   for (int career = 0; career < kCareers; ++career) {
     StartNewCareer();
@@ -512,15 +524,22 @@ TEST_F(CareerDamage, CareersPlayedAtRandomLoseNothingToARepairThatTheDamageDidNo
     for (size_t bit = 8 * offsetof(CareerRecord, Cash); bit < 8 * (offsetof(CareerRecord, Rating) + 4); ++bit) {
       CareerRecord c = played;
       reinterpret_cast<unsigned char*>(&c)[bit / 8] ^= static_cast<unsigned char>(1u << (bit % 8));
+      const float storedPoints = c.Points;
       if (RepairCareer(&c, &names) == 0) continue;
       ++seen;
-      const Taken t = ExpectNothingTaken(
-          played, c, name + ", byte " + std::to_string(bit / 8) + " bit " + std::to_string(bit % 8) + ": " + names);
-      taken += t.cashBelow;
+      const Taken t = ExpectNothingTaken(played, c, storedPoints, bit / 8,
+                                         name + ", byte " + std::to_string(bit / 8) + " bit " +
+                                             std::to_string(bit % 8) + ": " + names);
+      taken += t.cashBelow || t.ratingLowered || t.pointsForRating;
+      if (bit / 8 >= offsetof(CareerRecord, Rating)) {
+        ++ratingFlips;
+        ratingBack += c.Rating == played.Rating;
+      }
     }
   }
-  std::printf("%d more random careers, cash, points and rating: %d flips seen, %d repaired at the player's cost\n",
-              kCareers - kWholeCareers, seen, taken);
+  std::printf("%d more random careers, cash, points and rating: %d flips seen, %d repaired at the player's cost; "
+              "%d of %d rating flips seen back to the very rating, the rest to a higher one the results pay for\n",
+              kCareers - kWholeCareers, seen, taken, ratingBack, ratingFlips);
 }
 
 }  // namespace
