@@ -246,22 +246,26 @@ Paid operator+(const Paid& a, const Paid& b) { return {a.runs + b.runs, a.least 
 Paid operator-(const Paid& a, const Paid& b) { return {a.runs - b.runs, a.least - b.least}; }
 
 // What one way of repairing an entry costs: fields changed, then wins taken away (a
-// race whose win count says it was won, repaired as not won: of two repairs that
-// change as much, the one that keeps what the player won), then how many fields do not
-// come back by undoing a single bit, then the order fields are suspected in (ties keep
-// the win count: it is the place that is changed).
+// race whose place or win count says it was won, repaired as not won), then how many
+// fields do not come back by undoing a single bit, then whether a won race keeps
+// fewer wins than its count says (of two repairs that change as much, the one that
+// keeps what the player won: a run count below the wins gets back the bit it lost
+// rather than the wins losing one; a win count the runs cannot have paid for is found
+// by the points), then the order fields are suspected in (ties keep the win count: it
+// is the place that is changed).
 struct Cost {
-  int fields = 0, winsTaken = 0, guessed = 0, rank = 0;
+  int fields = 0, winsTaken = 0, guessed = 0, winsLowered = 0, rank = 0;
   Cost operator+(const Cost& o) const {
-    return {fields + o.fields, winsTaken + o.winsTaken, guessed + o.guessed, 0};
+    return {fields + o.fields, winsTaken + o.winsTaken, guessed + o.guessed, winsLowered + o.winsLowered, 0};
   }
   Cost operator-(const Cost& o) const {
-    return {fields - o.fields, winsTaken - o.winsTaken, guessed - o.guessed, 0};
+    return {fields - o.fields, winsTaken - o.winsTaken, guessed - o.guessed, winsLowered - o.winsLowered, 0};
   }
   bool operator<(const Cost& o) const {
     if (fields != o.fields) return fields < o.fields;
     if (winsTaken != o.winsTaken) return winsTaken < o.winsTaken;
     if (guessed != o.guessed) return guessed < o.guessed;
+    if (winsLowered != o.winsLowered) return winsLowered < o.winsLowered;
     return rank < o.rank;
   }
 };
@@ -290,8 +294,12 @@ bool Rebuild(const RaceEntry& was, int mask, bool won, RaceEntry* out) {
   if ((e.place == 1) != won) return false;
   if (mask & kWins) {
     if (won) {
+      // Within the runs, the largest count a bit explains: the player's is one of
+      // them (a count that lost its only bit reads 0), and a smaller one would take
+      // wins the player had.
       auto ok = [&](int32_t w) { return w >= 1 && (runsFree || w <= e.runs); };
-      if (!OneBitBack(was.wins, ok, &e.wins)) e.wins = runsFree ? 1 : Clamped(was.wins, 1, e.runs);
+      if (!OneBitBack(was.wins, ok, &e.wins, runsFree ? Pick::kNearest : Pick::kLargest))
+        e.wins = runsFree ? 1 : Clamped(was.wins, 1, e.runs);
     } else {
       e.wins = 0;
     }
@@ -318,8 +326,7 @@ bool Rebuild(const RaceEntry& was, int mask, bool won, RaceEntry* out) {
 
 // The order in which single fields are suspected: the place first (the win count says
 // whether the race was won), then the lap (most entries were never raced), the wins,
-// the runs (a win count past the runs is far more often a win count with a high bit
-// set than runs that lost one).
+// the runs.
 int SuspicionRank(int mask) {
   switch (mask) {
     case kPlace: return 1;
@@ -334,7 +341,8 @@ int SuspicionRank(int mask) {
 Cost RepairCost(const RaceEntry& was, const RaceEntry& e, int mask) {
   Cost cost;
   cost.rank = SuspicionRank(mask);
-  cost.winsTaken = was.wins > 0 && e.wins == 0;
+  cost.winsTaken = (was.place == 1 || was.wins > 0) && e.place != 1;
+  cost.winsLowered = e.place == 1 && e.wins < was.wins;
   for (int bit : {kPlace, kWins, kRuns, kLap}) {
     if (!(mask & bit)) continue;
     ++cost.fields;
@@ -368,7 +376,7 @@ EntryRepair CheapestRepair(const RaceEntry& was, bool won) {
   // Most entries hold as they are, and nothing changed is cheaper than any change.
   if ((was.place == 1) == won && EntryHolds(was)) return EntryRepair{RepairCost(was, was, 0), was, 0};
   EntryRepair best;
-  best.cost = {99, 99, 99, 99};
+  best.cost = {99, 99, 99, 99, 99};
   EachRepair(was, won, [&best](const EntryRepair& r) {
     if (r.cost < best.cost) best = r;
     // Past the fields of the best so far nothing can be cheaper.
@@ -455,7 +463,7 @@ void KeepEarningsPaid(const CareerRecord& c, int32_t opened, EntryRepair (&chose
   const Earnings stored{c.Cash, c.Points, c.Rating};
   const EarningsDamage now = EarningsDamaged(stored, paid);
   if (now.values == 0) return;
-  Cost best{now.values, 0, now.ratingGuessed, 0};
+  Cost best{now.values, 0, now.ratingGuessed, 0, 0};
   int bestRace = -1;
   EntryRepair bestRepair;
   for (int k = 0; k < kChampionshipRaces; ++k) {
@@ -468,7 +476,9 @@ void KeepEarningsPaid(const CareerRecord& c, int32_t opened, EntryRepair (&chose
       cost.fields += d.values;
       cost.guessed += d.ratingGuessed;
       cost.rank = r.cost.rank;
-      if (cost < best) {
+      // Of two ways for one race that cost the same, the one that keeps more wins.
+      const bool moreWins = k == bestRace && r.entry.wins > bestRepair.entry.wins;
+      if (cost < best || (moreWins && !(best < cost))) {
         best = cost;
         bestRace = k;
         bestRepair = r;

@@ -208,18 +208,25 @@ bool InTheBoughtCar(size_t byte) {
 
 // What a repair took from the player that the damage did not.
 struct Taken {
-  bool cashBelow = false, ratingLowered = false, pointsForRating = false;
+  bool winLost = false, runsBelowWins = false, cashBelow = false, ratingLowered = false, pointsForRating = false;
 };
 
-// Whatever a single flip damaged, the repair `c` keeps the cash and the rating at least
-// as played, and never cuts the stored points while the rating stays above the played
-// one; a flip of the rating itself comes back in the rating, the points untouched.
+// Whatever a single flip damaged, the repair `c` keeps every race's wins, runs as many
+// as the wins, the cash and the rating at least as played, and never cuts the stored
+// points while the rating stays above the played one; a flip of the rating itself
+// comes back in the rating, the points untouched.
 Taken ExpectNothingTaken(const CareerRecord& played, const CareerRecord& c, float storedPoints, size_t byte,
                          const std::string& where) {
   Taken t;
+  for (int k = 0; k < kCareerRaces; ++k) {
+    t.winLost |= c.RaceWins[k] < played.RaceWins[k];
+    t.runsBelowWins |= c.RaceAttempts[k] < played.RaceWins[k];
+  }
   t.cashBelow = c.Cash < played.Cash;
   t.ratingLowered = c.Rating < played.Rating;
   t.pointsForRating = c.Points < storedPoints && c.Rating > played.Rating;
+  EXPECT_FALSE(t.winLost) << where;
+  EXPECT_FALSE(t.runsBelowWins) << where;
   EXPECT_FALSE(t.cashBelow) << where << ", cash " << played.Cash << " -> " << c.Cash;
   EXPECT_FALSE(t.ratingLowered) << where << ", rating " << played.Rating << " -> " << c.Rating;
   EXPECT_FALSE(t.pointsForRating) << where << ", points " << storedPoints << " -> " << c.Points << ", rating "
@@ -530,7 +537,7 @@ TEST_F(CareerDamage, CareersPlayedAtRandomLoseNothingToARepairThatTheDamageDidNo
       const Taken t = ExpectNothingTaken(played, c, storedPoints, bit / 8,
                                          name + ", byte " + std::to_string(bit / 8) + " bit " +
                                              std::to_string(bit % 8) + ": " + names);
-      taken += t.cashBelow || t.ratingLowered || t.pointsForRating;
+      taken += t.winLost || t.runsBelowWins || t.cashBelow || t.ratingLowered || t.pointsForRating;
       if (bit / 8 >= offsetof(CareerRecord, Rating)) {
         ++ratingFlips;
         ratingBack += c.Rating == played.Rating;
