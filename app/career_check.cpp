@@ -8,8 +8,9 @@
 // the repair changes the fewest fields that make the record hold together again, and
 // only those count: a won race whose place was damaged gets its place back from its
 // win count and keeps its win and the stage it opened. A value brought back is the one
-// a single flipped bit of it came from when there is one (the nearest when several
-// could be), else the nearest value the game could have written.
+// a single flipped bit of it came from when there is one (when several could be, the
+// nearest, but the largest of what the player earned: cash, rating, a race's wins),
+// else the nearest value the game could have written.
 #include <cmath>
 #include <cstring>
 #include <limits>
