@@ -65,23 +65,32 @@ constexpr int kMostRepairedCareerValues = 8;
 // bookkeeping keeps between fields: among them cash on the step a new career's cash,
 // the prizes and the prices share (once the runs can have paid past where a float
 // holds every step, only on the step's power of two) and within what the runs can
-// have paid, points and a rating the runs paid for, the car's own preset ratings, and
-// one package level in all three. It does not hold what only the time played bounds: run counts of any size
-// and best laps of any number of minutes (the race clock counts minutes for as long as
-// a lap takes). Part choices and paint are held to what the shop offers, not to the
-// car's preset (cars.ini may be another); the prize buckets only to be no negative
-// number; the bytes the game never interprets (the padding, set-up values 10, 34, 35
-// and 39, offsets 996 and 1072) not at all.
+// have paid; rating and points as the one sum of points earned, at least what the
+// recorded wins and best places paid and at most a win's points a run; the car's own
+// preset ratings, and one package level in all three. It does not hold what only the
+// time played bounds: run counts of any size and best laps of any number of minutes
+// (the race clock counts minutes for as long as a lap takes). Part choices and paint
+// are held to what the shop offers, not to the car's preset (cars.ini may be
+// another); the prize buckets only to be no negative number; the bytes the game never
+// interprets (the padding, set-up values 10, 34, 35 and 39, offsets 996 and 1072) not
+// at all.
 //
 // Counts damage by cause: where fields are linked it changes the fewest that make the
 // record hold together (a field that follows from others is kept and the damaged one
-// worked out from it), of two that change as many the one that keeps the player's
-// wins, rating and stages, and every field within range and consistent is left as it
-// is. A value brought back is the one a single flipped bit came from where there
-// is one, else the nearest the game could have written (cash: the held value below
-// it, or the most the runs can have paid when it is no number or infinite). Returns
-// how many separate damaged values it found; their names, comma-separated, go to
-// `names` when given.
+// worked out from it), and every field within range and consistent is left as it is.
+// Of two repairs that change as many, the one that keeps what the player won: a race
+// taken for won stays won, a run count below its win count gets back the bit it lost
+// rather than the wins losing one, the stages open stay open, and where either rating
+// or points alone mends their sum, the one a flipped bit explains, the rating when
+// both are, so the points are never cut to keep a raised rating. A value brought back
+// is the one a single flipped bit came from where there is one, else the nearest the
+// game could have written (cash: the held value below it, or the most the runs can
+// have paid when it is no number or infinite). Where several values a bit away hold,
+// the nearest, but for the cash, the rating and a won race's win count the largest:
+// the player's own is one of them, so a flipped bit of them never comes back as less
+// than the player had, though it may as more (31000 read as 124000 comes back as
+// 62000, a bit from it too). Returns how many separate damaged values it found; their
+// names, comma-separated, go to `names` when given.
 int RepairCareer(CareerRecord* c, std::string* names);
 // RepairCareer without the names: true when anything changed.
 bool SanitizeCareer(CareerRecord* c);

@@ -8,20 +8,23 @@
 // the repair changes the fewest fields that make the record hold together again, and
 // only those count: a won race whose place was damaged gets its place back from its
 // win count and keeps its win and the stage it opened. A value brought back is the one
-// a single flipped bit of it came from when there is one (the nearest when several
-// could be), else the nearest value the game could have written.
+// a single flipped bit of it came from when there is one (when several could be, the
+// nearest, but the largest of what the player earned: cash, rating, a race's wins),
+// else the nearest value the game could have written.
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
 
 #include "app/career.h"
+#include "app/career_check.h"
 #include "frontend/race_finish.h"
 #include "race/car_setup.h"
 
 namespace {
 
-constexpr int32_t kInt32Max = std::numeric_limits<int32_t>::max();
+using namespace career_check;
+
 constexpr int32_t kLastCar = kCarModels - 1;
 // Championship races are 1-24 (entries 0-23); the entries past them are never written.
 constexpr int kChampionshipRaces = 24;
@@ -42,37 +45,6 @@ constexpr int32_t kQuickRaces = 24;
 constexpr int32_t kMostPackageLevel = kEnginePackages - 1;
 constexpr int kPackageField = 36;
 constexpr int32_t kMostLapSeconds = 59, kMostLapHundredths = 99;
-constexpr float kNewCareerCash = 10000.0f;
-
-constexpr int32_t GreatestCommonDivisor(int32_t a, int32_t b) { return b == 0 ? a : GreatestCommonDivisor(b, a % b); }
-
-// Cash starts at a new career's and moves only by whole prizes and whole prices, so
-// every sum of them is a multiple of their greatest common divisor.
-constexpr int32_t CashStep() {
-  int32_t step = static_cast<int32_t>(kNewCareerCash);
-  for (float prize : kPrizeCash) step = GreatestCommonDivisor(step, static_cast<int32_t>(prize));
-  for (int32_t price : kEnginePackagePrices) step = GreatestCommonDivisor(step, price);
-  for (int k = 0; k < kCarModels; ++k) step = GreatestCommonDivisor(step, ShopCarPrice(k));
-  return step;
-}
-constexpr int32_t kCashStep = CashStep();
-static_assert(kCashStep > 0, "cash moves by whole prizes and prices");
-// Every multiple of the step is a float below 2^24 times the step's largest power of
-// two. Past that a sum rounds to the float's spacing, a larger power of two, so cash
-// that has been there stays a multiple of that power of two but not of the step.
-constexpr int32_t kCashStepPowerOfTwo = kCashStep & -kCashStep;
-constexpr double kCashOnStepBelow = 16777216.0 * kCashStepPowerOfTwo;
-
-// The damage found: how many separate causes, and their names.
-struct Findings {
-  int count = 0;
-  std::string* names = nullptr;
-  void Add(const std::string& name, int causes = 1) {
-    if (causes <= 0) return;
-    if (names) *names += (count ? ", " : "") + name;
-    count += causes;
-  }
-};
 
 // A table's entries that were wrong, named by race number; each is a cause of its own.
 class RaceList {
@@ -94,67 +66,6 @@ class RaceList {
   int shown_[kShown] = {};
   int n_ = 0;
 };
-
-bool Within(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
-
-int32_t Clamped(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
-template <typename T>
-uint32_t BitsOf(T v) {
-  static_assert(sizeof(T) == 4, "career values are 4 bytes");
-  uint32_t u;
-  std::memcpy(&u, &v, 4);
-  return u;
-}
-
-// Whether `now` differs from `was` in exactly one bit: a repair that undoes one flip.
-template <typename T>
-bool OneBitApart(T was, T now) {
-  const uint32_t d = BitsOf(was) ^ BitsOf(now);
-  return d != 0 && (d & (d - 1)) == 0;
-}
-
-// The value `valid` takes that differs from `stored` in one bit, the nearest to it when
-// several do (the largest when `stored` is no number); false when none does.
-template <typename T, typename Valid>
-bool OneBitBack(T stored, Valid valid, T* out) {
-  const uint32_t bits = BitsOf(stored);
-  const double from = static_cast<double>(stored);
-  bool found = false;
-  double best = 0.0;
-  for (int b = 0; b < 32; ++b) {
-    const uint32_t flipped = bits ^ (uint32_t{1} << b);
-    T v;
-    std::memcpy(&v, &flipped, 4);
-    if (!valid(v)) continue;
-    const double d = std::isfinite(from) ? std::fabs(static_cast<double>(v) - from) : -static_cast<double>(v);
-    if (!found || d < best) {
-      found = true;
-      best = d;
-      *out = v;
-    }
-  }
-  return found;
-}
-
-// A value outside `valid` brought back by one bit when it can be, else to `fallback`.
-// True when it was outside.
-template <typename T, typename Valid, typename Fallback>
-bool Restore(T* v, Valid valid, Fallback fallback) {
-  if (valid(*v)) return false;
-  T back{};
-  *v = OneBitBack(*v, valid, &back) ? back : fallback(*v);
-  return true;
-}
-
-bool RestoreRange(int32_t* v, int32_t lo, int32_t hi) {
-  return Restore(
-      v, [lo, hi](int32_t x) { return Within(x, lo, hi); }, [lo, hi](int32_t x) { return Clamped(x, lo, hi); });
-}
-
-void RangeField(int32_t* v, int32_t lo, int32_t hi, const char* name, Findings* f) {
-  if (RestoreRange(v, lo, hi)) f->Add(name);
-}
 
 template <typename T>
 T SetupValue(const CareerRecord& c, int field) {
@@ -283,89 +194,6 @@ void CheckCarAndSetup(CareerRecord* c, Findings* f) {
   f->Add("package levels", levels);
 }
 
-// ---- What the runs can have paid. ----
-
-// Past 2^24 a float sum rounds each prize and each price paid by up to half a step.
-// There are at most 2 x prizes + 4 prices paid (the cheapest is half a win's cash and
-// cash never goes below 0); the slack covers them all.
-double WithRoundingSlack(double most, double prizes) {
-  return most * (1.0 + (3.0 * prizes + 4.0) / 16777216.0);
-}
-
-// The largest float not above v.
-float FloatAtMost(double v) {
-  float x = static_cast<float>(v);
-  if (static_cast<double>(x) > v) x = std::nextafter(x, -std::numeric_limits<float>::infinity());
-  return x;
-}
-
-// The most cash, points toward the next step and rating `runs` counted runs can have
-// brought.
-double MostCash(double runs) { return WithRoundingSlack(kNewCareerCash + kPrizeCash[0] * runs, runs); }
-double MostPoints(double runs) {
-  const double step = kPrizePoints[2];
-  return std::fmin(kPointsPerRating - step, std::floor(kPrizePoints[0] * runs / step) * step);
-}
-// 0 when not even the first step is paid for (runs read from a damaged table can be
-// fewer than none).
-int32_t MostRating(double runs, float points) {
-  const double most = std::floor((kPrizePoints[0] * runs - points) / kPointsPerRating) + 1.0;
-  return most >= kInt32Max ? kInt32Max : most <= 0.0 ? 0 : static_cast<int32_t>(most);
-}
-
-// The three values the runs pay for.
-struct Earnings {
-  float cash, points;
-  int32_t rating;
-};
-
-// Money and points come only from podium places, one per counted run: cash starts at
-// 10000 and moves by whole prizes and prices (never below 0, BUY wants the price in
-// hand); points come in thousands and leave below 10000, each 10000 a rating step.
-// Each of the three past what `runs` runs can have paid is one damaged value. Neither
-// sum is ever -0: the game only adds to them and takes what is in hand.
-void CheckEarnings(Earnings* e, double runs, Findings* f) {
-  const double mostCash = MostCash(runs);
-  const bool onStep = mostCash < kCashOnStepBelow;
-  const double cashStep = onStep ? kCashStep : kCashStepPowerOfTwo;
-  const float mostCashHeld = static_cast<float>(std::floor(FloatAtMost(mostCash) / cashStep) * cashStep);
-  auto cashHeld = [mostCash, cashStep](float v) {
-    return v >= 0.0f && !std::signbit(v) && v <= mostCash && std::fmod(v, cashStep) == 0.0;
-  };
-  // Cash that is no number or infinite keeps the most the runs could have paid: the
-  // player had at most that, and a new career's 10000 would take a played career's
-  // savings. Else the damage is not allowed to pay: the held value at or below it.
-  if (Restore(&e->cash, cashHeld, [mostCashHeld, cashStep](float v) {
-        if (!std::isfinite(v) || v > mostCashHeld) return mostCashHeld;
-        return v > 0.0f ? static_cast<float>(std::floor(v / cashStep) * cashStep) : 0.0f;
-      }))
-    f->Add("cash");
-
-  const double step = kPrizePoints[2];
-  double mostPoints = MostPoints(runs);
-  // While the runs can have paid for the stored rating, points that would leave it
-  // unpaid are the damaged value, not the rating the player earned.
-  if (Within(e->rating, 1, MostRating(runs, 0.0f)))
-    mostPoints = std::fmin(mostPoints, kPrizePoints[0] * runs - kPointsPerRating * (e->rating - 1.0));
-  auto pointsHeld = [mostPoints, step](float v) {
-    return v >= 0.0f && !std::signbit(v) && v <= mostPoints && std::fmod(v, step) == 0.0;
-  };
-  if (Restore(&e->points, pointsHeld, [mostPoints, step](float v) {
-        const double kept = std::isfinite(v) && v > 0.0f ? std::fmin(v, mostPoints) : 0.0;
-        return static_cast<float>(std::floor(kept / step) * step);
-      }))
-    f->Add("points");
-
-  RangeField(&e->rating, 1, MostRating(runs, e->points), "rating", f);
-}
-
-// How many of cash, points and rating `stored` holds that `runs` runs leave damaged.
-int EarningsDamaged(Earnings stored, double runs) {
-  Findings f;
-  CheckEarnings(&stored, runs, &f);
-  return f.count;
-}
-
 // ---- The championship: per-race tables and the bracket, repaired together. ----
 
 // One race's entries of the six tables.
@@ -406,23 +234,39 @@ bool EntryHolds(const RaceEntry& e) {
   return e.runs > 0 ? LapShown(e) : NoLap(e);
 }
 
+// What an entry's runs paid: at most a win's prizes a run; at least a win's points for
+// each win and, in a race not won, its best place's points once.
+Paid PaidBy(const RaceEntry& e) {
+  Paid p;
+  p.runs = e.runs;
+  if (e.place == 1) p.least = kPrizePoints[0] * e.wins;
+  else if (Within(e.place, 2, 3)) p.least = kPrizePoints[e.place - 1];
+  return p;
+}
+Paid operator+(const Paid& a, const Paid& b) { return {a.runs + b.runs, a.least + b.least}; }
+Paid operator-(const Paid& a, const Paid& b) { return {a.runs - b.runs, a.least - b.least}; }
+
 // What one way of repairing an entry costs: fields changed, then wins taken away (a
-// race whose win count says it was won, repaired as not won: of two repairs that
-// change as much, the one that keeps what the player won), then how many fields do not
-// come back by undoing a single bit, then the order fields are suspected in (ties keep
-// the win count: it is the place that is changed).
+// race whose place or win count says it was won, repaired as not won), then how many
+// fields do not come back by undoing a single bit, then whether a won race keeps
+// fewer wins than its count says (of two repairs that change as much, the one that
+// keeps what the player won: a run count below the wins gets back the bit it lost
+// rather than the wins losing one; a win count the runs cannot have paid for is found
+// by the points), then the order fields are suspected in (ties keep the win count: it
+// is the place that is changed).
 struct Cost {
-  int fields = 0, winsTaken = 0, guessed = 0, rank = 0;
+  int fields = 0, winsTaken = 0, guessed = 0, winsLowered = 0, rank = 0;
   Cost operator+(const Cost& o) const {
-    return {fields + o.fields, winsTaken + o.winsTaken, guessed + o.guessed, 0};
+    return {fields + o.fields, winsTaken + o.winsTaken, guessed + o.guessed, winsLowered + o.winsLowered, 0};
   }
   Cost operator-(const Cost& o) const {
-    return {fields - o.fields, winsTaken - o.winsTaken, guessed - o.guessed, 0};
+    return {fields - o.fields, winsTaken - o.winsTaken, guessed - o.guessed, winsLowered - o.winsLowered, 0};
   }
   bool operator<(const Cost& o) const {
     if (fields != o.fields) return fields < o.fields;
     if (winsTaken != o.winsTaken) return winsTaken < o.winsTaken;
     if (guessed != o.guessed) return guessed < o.guessed;
+    if (winsLowered != o.winsLowered) return winsLowered < o.winsLowered;
     return rank < o.rank;
   }
 };
@@ -451,8 +295,12 @@ bool Rebuild(const RaceEntry& was, int mask, bool won, RaceEntry* out) {
   if ((e.place == 1) != won) return false;
   if (mask & kWins) {
     if (won) {
+      // Within the runs, the largest count a bit explains: the player's is one of
+      // them (a count that lost its only bit reads 0), and a smaller one would take
+      // wins the player had.
       auto ok = [&](int32_t w) { return w >= 1 && (runsFree || w <= e.runs); };
-      if (!OneBitBack(was.wins, ok, &e.wins)) e.wins = runsFree ? 1 : Clamped(was.wins, 1, e.runs);
+      if (!OneBitBack(was.wins, ok, &e.wins, runsFree ? Pick::kNearest : Pick::kLargest))
+        e.wins = runsFree ? 1 : Clamped(was.wins, 1, e.runs);
     } else {
       e.wins = 0;
     }
@@ -479,8 +327,7 @@ bool Rebuild(const RaceEntry& was, int mask, bool won, RaceEntry* out) {
 
 // The order in which single fields are suspected: the place first (the win count says
 // whether the race was won), then the lap (most entries were never raced), the wins,
-// the runs (a win count past the runs is far more often a win count with a high bit
-// set than runs that lost one).
+// the runs.
 int SuspicionRank(int mask) {
   switch (mask) {
     case kPlace: return 1;
@@ -495,7 +342,8 @@ int SuspicionRank(int mask) {
 Cost RepairCost(const RaceEntry& was, const RaceEntry& e, int mask) {
   Cost cost;
   cost.rank = SuspicionRank(mask);
-  cost.winsTaken = was.wins > 0 && e.wins == 0;
+  cost.winsTaken = (was.place == 1 || was.wins > 0) && e.place != 1;
+  cost.winsLowered = e.place == 1 && e.wins < was.wins;
   for (int bit : {kPlace, kWins, kRuns, kLap}) {
     if (!(mask & bit)) continue;
     ++cost.fields;
@@ -529,7 +377,7 @@ EntryRepair CheapestRepair(const RaceEntry& was, bool won) {
   // Most entries hold as they are, and nothing changed is cheaper than any change.
   if ((was.place == 1) == won && EntryHolds(was)) return EntryRepair{RepairCost(was, was, 0), was, 0};
   EntryRepair best;
-  best.cost = {99, 99, 99, 99};
+  best.cost = {99, 99, 99, 99, 99};
   EachRepair(was, won, [&best](const EntryRepair& r) {
     if (r.cost < best.cost) best = r;
     // Past the fields of the best so far nothing can be cheaper.
@@ -585,51 +433,89 @@ void ChooseForStages(const EntryRepair (&won)[kChampionshipRaces], const EntryRe
   }
 }
 
-// Cash, points and rating past what the repaired runs can have paid are one damaged
-// value each (CheckEarnings), however many races' runs would have to change to pay for
-// them. Only where one entry repaired another way (its runs given back the bit they
-// lost, most often) explains them with fewer fields changed in all is that entry
-// repaired so; a tie leaves the entries as they are and repairs the sums.
-void KeepEarningsPaid(const CareerRecord& c, EntryRepair (&chosen)[kChampionshipRaces]) {
-  double runs = 0.0;
-  for (const EntryRepair& r : chosen) runs += r.entry.runs;
-  // Costs counted from the chosen entries: the fields one entry changes more or less,
-  // plus the earnings left damaged.
+// Whether the entries' wins open exactly `opened`: each stage open has all the races
+// before it won, the first closed one has not.
+bool OpensExactly(const EntryRepair (&chosen)[kChampionshipRaces], int32_t opened) {
+  auto allWon = [&chosen](const int (&entries)[2]) {
+    for (int k = entries[0]; k <= entries[1]; ++k)
+      if (chosen[k].entry.place != 1) return false;
+    return true;
+  };
+  if (allWon(kQuarterFinalEntries) != (opened != 0)) return false;
+  return opened == 0 || allWon(kSemiFinalEntries) == (opened == kFinalOpen);
+}
+
+// Cash, points and rating past what the repaired runs can have paid, or points and
+// rating short of what the recorded wins and places paid, are one damaged value each
+// (CheckEarnings), however many races' entries would have to change to pay for them.
+// Only where one entry repaired another way (its runs given back the bit they lost,
+// its win count or place another that a bit explains, won where it was taken for lost
+// or the other way round, the stages open staying as they are) explains them with
+// fewer fields changed in all, or with as many where the sums alone would take a
+// rating no flipped bit explains (a run count that lost a bit would cost the player
+// rating steps), is that entry repaired so; else a tie leaves the entries as they are
+// and repairs the sums, so a bit that raised the cash is not paid for by a made-up run
+// count.
+void KeepEarningsPaid(const CareerRecord& c, int32_t opened, EntryRepair (&chosen)[kChampionshipRaces]) {
+  Paid paid;
+  for (const EntryRepair& r : chosen) paid = paid + PaidBy(r.entry);
+  // Costs counted from the chosen entries: what one entry's repair changes more or
+  // less, plus the earnings left damaged.
   const Earnings stored{c.Cash, c.Points, c.Rating};
-  auto damaged = [&stored](double total) { return EarningsDamaged(stored, total); };
-  Cost best{damaged(runs), 0, 0, 0};
-  if (best.fields == 0) return;
+  const EarningsDamage now = EarningsDamaged(stored, paid);
+  if (now.values == 0) return;
+  Cost best{now.values, 0, now.ratingGuessed, 0, 0};
   int bestRace = -1;
   EntryRepair bestRepair;
   for (int k = 0; k < kChampionshipRaces; ++k) {
     const RaceEntry was = EntryOf(c, k);
-    const EntryRepair& now = chosen[k];
+    const EntryRepair current = chosen[k];
+    const Paid others = paid - PaidBy(current.entry);
     auto consider = [&](const EntryRepair& r) {
-      const Cost cost{r.cost.fields - now.cost.fields + damaged(runs - now.entry.runs + r.entry.runs),
-                      r.cost.winsTaken, r.cost.guessed, r.cost.rank};
-      if (cost < best) {
+      const EarningsDamage d = EarningsDamaged(stored, others + PaidBy(r.entry));
+      Cost cost = r.cost - current.cost;
+      cost.fields += d.values;
+      cost.guessed += d.ratingGuessed;
+      cost.rank = r.cost.rank;
+      // Of two ways for one race that cost the same, the one that keeps more wins.
+      const bool moreWins = k == bestRace && r.entry.wins > bestRepair.entry.wins;
+      if (cost < best || (moreWins && !(best < cost))) {
         best = cost;
         bestRace = k;
         bestRepair = r;
       }
     };
     // Only the repairs that change no more fields than the best in all can win.
-    auto mayWin = [&](int mask) { return __builtin_popcount(mask) - now.cost.fields <= best.fields; };
-    EachRepair(was, now.entry.place == 1, [&](const EntryRepair& r) {
-      if (!mayWin(r.changed)) return false;  // fewest fields first: none after can either
-      consider(r);
-      if (!mayWin(r.changed | kRuns)) return true;
-      // The rebuild takes the fewest runs that hold; the earnings may want more, by
-      // another bit of the stored runs (lower bits first: the smaller raise wins a tie).
-      for (int bit = 0; bit < 32; ++bit) {
-        RaceEntry e = r.entry;
-        e.runs = static_cast<int32_t>(static_cast<uint32_t>(was.runs) ^ (uint32_t{1} << bit));
-        if (e.runs <= r.entry.runs || !EntryHolds(e)) continue;
-        const int mask = r.changed | kRuns;
-        consider(EntryRepair{RepairCost(was, e, mask), e, mask});
+    auto mayWin = [&](int mask) { return __builtin_popcount(mask) - current.cost.fields <= best.fields; };
+    for (const bool won : {true, false}) {
+      if (won != (current.entry.place == 1)) {
+        chosen[k].entry.place = won ? 1 : kNoPodium;
+        const bool stagesStay = OpensExactly(chosen, opened);
+        chosen[k] = current;
+        if (!stagesStay) continue;
       }
-      return true;
-    });
+      EachRepair(was, won, [&](const EntryRepair& r) {
+        if (!mayWin(r.changed)) return false;  // fewest fields first: none after can either
+        consider(r);
+        // The rebuild takes one value of each field it changes; the earnings may want
+        // another that a bit of the stored one explains (the runs another even where
+        // the rebuild kept them).
+        for (const int field : {kPlace, kWins, kRuns}) {
+          const int mask = r.changed | field;
+          if ((field != kRuns && !(r.changed & field)) || !mayWin(mask)) continue;
+          const int32_t stored = field == kPlace ? was.place : field == kWins ? was.wins : was.runs;
+          for (int bit = 0; bit < 32; ++bit) {
+            RaceEntry e = r.entry;
+            int32_t& v = field == kPlace ? e.place : field == kWins ? e.wins : e.runs;
+            const int32_t before = v;
+            v = static_cast<int32_t>(static_cast<uint32_t>(stored) ^ (uint32_t{1} << bit));
+            if (v == before || (e.place == 1) != won || !EntryHolds(e)) continue;
+            consider(EntryRepair{RepairCost(was, e, mask), e, mask});
+          }
+        }
+        return true;
+      });
+    }
   }
   if (bestRace >= 0) chosen[bestRace] = bestRepair;
 }
@@ -662,7 +548,7 @@ void CheckChampionship(CareerRecord* c, Findings* f) {
 
   EntryRepair chosen[kChampionshipRaces];
   for (int k = 0; k < kChampionshipRaces; ++k) chosen[k] = best.won[k] ? won[k] : lost[k];
-  KeepEarningsPaid(*c, chosen);
+  KeepEarningsPaid(*c, opened, chosen);
 
   RaceList places, attempts, wins, laps;
   for (int k = 0; k < kCareerRaces; ++k) {
@@ -756,10 +642,10 @@ int RepairCareer(CareerRecord* c, std::string* names) {
   }
   CheckChampionship(c, &f);
   // Only now: the earnings are held against the runs as repaired.
-  double runs = 0.0;
-  for (int k = 0; k < kChampionshipRaces; ++k) runs += c->RaceAttempts[k];
+  Paid paid;
+  for (int k = 0; k < kChampionshipRaces; ++k) paid = paid + PaidBy(EntryOf(*c, k));
   Earnings earnings{c->Cash, c->Points, c->Rating};
-  CheckEarnings(&earnings, runs, &f);
+  CheckEarnings(&earnings, paid, &f);
   c->Cash = earnings.cash;
   c->Points = earnings.points;
   c->Rating = earnings.rating;

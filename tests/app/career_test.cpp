@@ -254,6 +254,7 @@ TEST_F(CareerFiles, LoadWritesBackByteIdenticalAndKeepsUnknownFields) {
   Career.RaceBestLapSeconds[7] = 59;
   Career.RaceBestLapHundredths[7] = 99;
   Career.Cash = 8500.0f;
+  Career.Points = 9000.0f;  // what the three wins paid
   std::strcpy(Career.PlayerName, "Kolya");
   Career.PlayerNameLength = 5;
   const std::vector<unsigned char> bytes = Bytes(Career);

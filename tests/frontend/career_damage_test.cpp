@@ -25,6 +25,7 @@
 #include "frontend/screens.h"
 #include "frontend/widgets.h"
 #include "platform/vk.h"
+#include "race/car_content.h"
 #include "race/car_setup.h"
 #include "tests/frontend/frontend_support.h"
 
@@ -132,6 +133,38 @@ class CareerDamage : public FrontendGlTest {
     }
   }
 
+  // A new career with its lorry live, as a case starts.
+  static void StartNewCareer() {
+    std::memset(&Career, 0, sizeof Career);
+    ResetCareerFields();
+    LoadCarSetupFromCareer();
+    LoadedCarType[0].store(LiveCarSetup.modelIndex);
+  }
+
+  // A career played at random: each run a race of a stage open, placed by the player's
+  // `skill` (0 wins a fifth of the runs, 3 two thirds), so races are run several times,
+  // lost and won; now and then a lorry or a package the prizes pay for is bought.
+  void PlayAtRandom(int runs, int skill) {
+    for (int i = 0; i < runs; ++i) {
+      const int open = Career.BracketUnlocked == 0 ? 3 : Career.BracketUnlocked + 1;
+      ChooseRace(static_cast<int>(rng_() % open), 1 + static_cast<int>(rng_() % 4));
+      const int r = static_cast<int>(rng_() % 20), win = 4 + 3 * skill;
+      Finish(r < win ? 1 : r < win + 3 ? 2 : r < win + 6 ? 3 : 4);
+      if (HasFatalFailure()) return;
+      if (rng_() % 50 == 0) {
+        const int car = static_cast<int>(rng_() % kCarModels);
+        if (car != Career.CareerCar && Career.Cash >= ShopCarPrice(car)) BuyCar(car);
+      }
+      if (rng_() % 50 == 0) {
+        const int package = 1 + static_cast<int>(rng_() % (kEnginePackages - 1));
+        int32_t level = -1;
+        std::memcpy(&level, Career.carSetup + 4 * 36, 4);
+        if (package != level && Career.Cash >= kEnginePackagePrices[package]) BuyPackage(package);
+      }
+      if (HasFatalFailure()) return;
+    }
+  }
+
   std::mt19937 rng_{20240611u};
 };
 
@@ -173,18 +206,54 @@ bool InTheBoughtCar(size_t byte) {
   return byte < 12 || (byte >= 144 && byte < 156) || (byte >= car && byte < car + 4);
 }
 
+// What a repair took from the player that the damage did not.
+struct Taken {
+  bool winLost = false, runsBelowWins = false, cashBelow = false, ratingLowered = false, pointsForRating = false;
+};
+
+// Whatever a single flip damaged, the repair `c` keeps every race's wins, runs as many
+// as the wins, the cash and the rating at least as played, and never cuts the stored
+// points while the rating stays above the played one; a flip of the rating itself
+// comes back in the rating, the points untouched.
+Taken ExpectNothingTaken(const CareerRecord& played, const CareerRecord& c, float storedPoints, size_t byte,
+                         const std::string& where) {
+  Taken t;
+  for (int k = 0; k < kCareerRaces; ++k) {
+    t.winLost |= c.RaceWins[k] < played.RaceWins[k];
+    t.runsBelowWins |= c.RaceAttempts[k] < played.RaceWins[k];
+  }
+  t.cashBelow = c.Cash < played.Cash;
+  t.ratingLowered = c.Rating < played.Rating;
+  t.pointsForRating = c.Points < storedPoints && c.Rating > played.Rating;
+  EXPECT_FALSE(t.winLost) << where;
+  EXPECT_FALSE(t.runsBelowWins) << where;
+  EXPECT_FALSE(t.cashBelow) << where << ", cash " << played.Cash << " -> " << c.Cash;
+  EXPECT_FALSE(t.ratingLowered) << where << ", rating " << played.Rating << " -> " << c.Rating;
+  EXPECT_FALSE(t.pointsForRating) << where << ", points " << storedPoints << " -> " << c.Points << ", rating "
+                                  << played.Rating << " -> " << c.Rating;
+  if (byte >= offsetof(CareerRecord, Rating) && byte < offsetof(CareerRecord, Rating) + 4) {
+    EXPECT_EQ(c.Points, played.Points) << where;
+  }
+  return t;
+}
+
 struct SweepFigures {
   int flips = 0, unchanged = 0, repaired = 0, restored = 0, shipped = 0, locked = 0;
 };
 
 // Every single-bit flip of `played`: the repair finds at most one cause, never more
-// than a repair keeps, leaves the stages open as they were, and holds for good.
-SweepFigures FlipEveryBit(const CareerRecord& played, const char* name) {
+// than a repair keeps, takes nothing the damage did not (ExpectNothingTaken), leaves
+// the stages open as they were, and holds for good.
+// `exactCash`: the played cash is the only held value a bit from each of its flips (the
+// scripted careers' is; 31000 is not, 62000 being a bit from its flip to 124000 too,
+// and there the larger is kept).
+SweepFigures FlipEveryBit(const CareerRecord& played, const char* name, bool exactCash = true) {
   SweepFigures f;
   std::string names;
   for (int bit = 0; bit < static_cast<int>(8 * sizeof played); ++bit) {
     CareerRecord c = played;
     reinterpret_cast<unsigned char*>(&c)[bit / 8] ^= static_cast<unsigned char>(1u << (bit % 8));
+    const float storedPoints = c.Points;
     const int causes = RepairCareer(&c, &names);
     const bool exact = std::memcmp(&c, &played, sizeof c) == 0;
     ++f.flips;
@@ -199,12 +268,13 @@ SweepFigures FlipEveryBit(const CareerRecord& played, const char* name) {
       return std::string(name) + ", byte " + std::to_string(byte) + " bit " + std::to_string(bit % 8) + ": " + names;
     };
     EXPECT_LE(causes, 1) << where();
+    if (causes > 0) ExpectNothingTaken(played, c, storedPoints, byte, where());
     EXPECT_EQ(c.BracketUnlocked, played.BracketUnlocked) << where();
     EXPECT_TRUE(CashPlayCanHold(played, c.Cash)) << where() << ", cash " << c.Cash;
     // Cash found damaged comes back as it was, while a float still counts single units:
     // the one neighbour by a bit that play could have written, never another.
     const bool inCash = byte >= offsetof(CareerRecord, Cash) && byte < offsetof(CareerRecord, Cash) + 4;
-    if (inCash && causes > 0 && played.Cash < 16777216.0f) {
+    if (exactCash && inCash && causes > 0 && played.Cash < 16777216.0f) {
       EXPECT_EQ(c.Cash, played.Cash) << where();
     }
     if (InTheBoughtCar(byte)) {
@@ -436,6 +506,47 @@ TEST_F(CareerDamage, ManyRunsWithFewWinsKeepTheCareerWhateverOneValueLost) {
   ASSERT_EQ(TotalWins(Career), 3);
   ASSERT_EQ(Career.Cash, 25000.0f);
   SweepAtTheEdge(Career, "300 runs, 3 wins");
+}
+
+// Careers played at random through the bookkeeping, beside the scripted ones: every bit
+// of the first few flipped as above, the cash, points and rating of all of them.
+TEST_F(CareerDamage, CareersPlayedAtRandomLoseNothingToARepairThatTheDamageDidNot) {
+  constexpr int kCareers = 100, kWholeCareers = 16;
+  int seen = 0, taken = 0, ratingFlips = 0, ratingBack = 0;
+  std::string names;
+  for (int career = 0; career < kCareers; ++career) {
+    StartNewCareer();
+    PlayAtRandom(10 + static_cast<int>(rng_() % 120), static_cast<int>(rng_() % 4));
+    ASSERT_FALSE(HasFatalFailure());
+    const CareerRecord played = Career;
+    CareerRecord copy = played;
+    ASSERT_EQ(RepairCareer(&copy, &names), 0) << "play wrote what the check refuses: " << names;
+    const std::string name = "random career " + std::to_string(career);
+    if (career < kWholeCareers) {
+      const SweepFigures f = FlipEveryBit(played, name.c_str(), false);
+      EXPECT_EQ(f.shipped, 0) << name;
+      EXPECT_EQ(f.locked, 0) << name;
+      continue;
+    }
+    for (size_t bit = 8 * offsetof(CareerRecord, Cash); bit < 8 * (offsetof(CareerRecord, Rating) + 4); ++bit) {
+      CareerRecord c = played;
+      reinterpret_cast<unsigned char*>(&c)[bit / 8] ^= static_cast<unsigned char>(1u << (bit % 8));
+      const float storedPoints = c.Points;
+      if (RepairCareer(&c, &names) == 0) continue;
+      ++seen;
+      const Taken t = ExpectNothingTaken(played, c, storedPoints, bit / 8,
+                                         name + ", byte " + std::to_string(bit / 8) + " bit " +
+                                             std::to_string(bit % 8) + ": " + names);
+      taken += t.winLost || t.runsBelowWins || t.cashBelow || t.ratingLowered || t.pointsForRating;
+      if (bit / 8 >= offsetof(CareerRecord, Rating)) {
+        ++ratingFlips;
+        ratingBack += c.Rating == played.Rating;
+      }
+    }
+  }
+  std::printf("%d more random careers, cash, points and rating: %d flips seen, %d repaired at the player's cost; "
+              "%d of %d rating flips seen back to the very rating, the rest to a higher one the results pay for\n",
+              kCareers - kWholeCareers, seen, taken, ratingBack, ratingFlips);
 }
 
 }  // namespace
