@@ -133,22 +133,32 @@ class RaceScreensResults : public FrontendGlTest {
   void SetUp() override {
     FrontendGlTest::SetUp();
     if (IsSkipped()) return;
-    // The player finished first by progress, although the race had it third; car 3
-    // never finished.
-    Car(0, 200.0f, {2, 5, 50.0f}, {0, 59, 10.0f}, 3, 3);
-    Car(1, 199.0f, {0, 59, 90.0f}, {0, 58, 0.0f}, 7, 1);
-    Car(2, 197.0f, {2, 10, 0.0f}, {1, 1, 5.0f}, 12, 2);
-    Car(3, 150.0f, {1, 30, 0.0f}, {0, 0, 0.0f}, 0, 4);
+    // Four laps of a path whose last waypoint is 50: done at 201. Car 1 won and drove
+    // on past the line; the player finished second, although the race had it third;
+    // cars 2 and 3 were still driving, 1 and 50 waypoints short.
+    lastWaypoint_ = WaypointLastIndex;
+    WaypointLastIndex = 50;
+    RaceStatus.RaceLaps.store(4);
+    Car(0, 200.0f, 4, {2, 5, 50.0f}, {0, 59, 10.0f}, 3, 3);
+    Car(1, 230.0f, 5, {1, 59, 90.0f}, {0, 58, 0.0f}, 7, 4);
+    Car(2, 200.0f, 4, {2, 5, 50.0f}, {1, 1, 5.0f}, 12, 4);
+    Car(3, 151.0f, 4, {2, 5, 50.0f}, {0, 0, 0.0f}, 0, 4);
     Career.RaceMode = 3;
     SettleOn(kScreenResults);
   }
-  static void Car(int i, float progress, RaceClock time, RaceClock best, int model, int place) {
+  void TearDown() override {
+    if (!IsSkipped()) WaypointLastIndex = lastWaypoint_;
+    FrontendGlTest::TearDown();
+  }
+  static void Car(int i, float progress, int lap, RaceClock time, RaceClock best, int model, int place) {
     RaceCars[i].progress = progress;
+    RaceCars[i].lap = lap;
     RaceCars[i].raceTime = time;
     RaceCars[i].bestLap = best;
     RaceCars[i].modelIndex = model;
     RaceCars[i].place = place;
   }
+  int32_t lastWaypoint_ = 0;
   // The text drawn at row i's place in column x (in the table's frame).
   static const DrawnText* At(int row, float x) {
     for (const DrawnText& t : Texts())
@@ -157,13 +167,13 @@ class RaceScreensResults : public FrontendGlTest {
   }
 };
 
-TEST_F(RaceScreensResults, RowsFollowTheProgressWithTheTimeBehindTheLeaderAdded) {
+TEST_F(RaceScreensResults, TheFinishedShowTheirOwnTimesTheOthersTheWayLeftAdded) {
   Frame();
   const char* const expected[4][4] = {
-      {" 1 Place", "Truck-130 \xB9" "4", " 2:05.50", " 0:59.10"},
-      {" 2 Place", "Truck-164 \xB9" "2", " 1:00.15", " 0:58.00"},    // 59.90 + 1 waypoint
-      {" 3 Place", "Truck-4333 \xB9" "1", " 2:10.75", " 1:01.05"}, // + 3 waypoints
-      {" 4 Place", "Truck-130 \xB9" "1", " 1:42.50", " 0:00.00"}};   // 50 behind: below all
+      {" 1 Place", "Truck-164 \xB9" "2", " 1:59.90", " 0:58.00"},   // nothing for the drive past the line
+      {" 2 Place", "Truck-130 \xB9" "4", " 2:05.50", " 0:59.10"},   // the player's own clock
+      {" 3 Place", "Truck-4333 \xB9" "1", " 2:05.75", " 1:01.05"},  // 1 waypoint to go
+      {" 4 Place", "Truck-130 \xB9" "1", " 2:18.00", " 0:00.00"}};  // 50 to go
   const float columns[4] = {130.0f, 273.0f, 460.0f, 580.0f};
   for (int row = 0; row < 4; ++row)
     for (int col = 0; col < 4; ++col) {

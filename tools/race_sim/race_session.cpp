@@ -7,6 +7,7 @@
 #include "app/frame.h"
 #include "app/race_update.h"
 #include "app/settings.h"
+#include "frontend/screens.h"
 #include "platform/crt_rand.h"
 #include "race/car.h"
 #include "race/car_setup.h"
@@ -30,6 +31,9 @@ bool OpenRaceSession(const RaceSessionOptions& options) {
   PreviousStepDt = 0.0f;
   RaceControls = DriverControlState{};
   RaceControls.clutch = 1.0f;  // pedal up
+  // On the race screen, as the game is while a race runs: the keys drive only there.
+  CurrentScreen.store(kScreenRace);
+  TargetScreen.store(kScreenRace);
   LoadFPoints("base/fpoints.ini");
   InitCarSetupDefaults();
   LoadCarsTable();
