@@ -35,29 +35,20 @@ void StepDisplayMode(int step) {
 // The levels the arrows step through, Off first.
 constexpr int kAntiAliasingSteps[] = {0, 2, 4, 8};
 
-bool ListedAntiAliasing(int aa) {
-  return std::find(std::begin(kAntiAliasingSteps), std::end(kAntiAliasingSteps), aa) != std::end(kAntiAliasingSteps);
-}
-
-// A listed level steps to its neighbour, brought down to what the device offers, so a
-// level the device cannot give comes down to one it can (Right from 8 and Left from Off
-// stay). A level the list does not hold (a 3 or a 16 from the file, drawn as set) steps
-// to its neighbours in the list, so that a player can always turn it down or off, and
-// Right never lowers it.
+// A listed level steps to its neighbour in the list, brought down to what the device
+// offers, so a level the device cannot give comes down to one it can (Right from 8 and
+// Left from Off stay). A level the list does not hold (a 3 or a 16 from the file, drawn
+// as set) steps to its neighbours in the list, so that a player can always turn it down
+// or off, and Right never lowers it.
 void StepAntiAliasing(int step) {
   int& aa = PendingGraphics.antiAliasing;
   const int most = MaxSamples;
   PendingGraphics.apply = 1;
-  if (ListedAntiAliasing(aa)) {
-    if (step < 0) {
-      if (aa == 8) aa = std::min(most, 4);
-      else if (aa == 4) aa = std::min(most, 2);
-      else if (aa == 2) aa = 0;
-    } else {
-      if (aa == 0) aa = std::min(most, 2);
-      else if (aa == 2) aa = std::min(most, 4);
-      else if (aa == 4) aa = std::min(most, 8);
-    }
+  const int count = static_cast<int>(std::size(kAntiAliasingSteps));
+  const int listed = static_cast<int>(std::find(kAntiAliasingSteps, kAntiAliasingSteps + count, aa) - kAntiAliasingSteps);
+  if (listed < count) {
+    const int to = listed + (step < 0 ? -1 : 1);
+    if (to >= 0 && to < count) aa = std::min(most, kAntiAliasingSteps[to]);
     return;
   }
   int next = aa;
