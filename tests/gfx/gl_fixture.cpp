@@ -134,6 +134,9 @@ std::vector<uint8_t> ColourTarget::Read() const {
 }
 
 void BindWindowFramebuffer() {
+  // The fixtures' TearDown calls this after a skipped case too, where there is no
+  // context to bind in and no entry point fetched.
+  if (!State().ok) return;
   GlExt.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
   glViewport(0, 0, kWindowWidth, kWindowHeight);
 }

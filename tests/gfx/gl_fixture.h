@@ -57,7 +57,8 @@ class ColourTarget {
   bool complete_ = false;
 };
 
-// Back to the window's framebuffer with a viewport over the window.
+// Back to the window's framebuffer with a viewport over the window; nothing without a
+// context (a skipped case's TearDown).
 void BindWindowFramebuffer();
 
 // A 2 x 2 texture of one RGBA colour, for binding on units whose content does not matter.
