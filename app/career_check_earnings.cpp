@@ -102,9 +102,8 @@ void RatingWithin(int32_t* v, int32_t lo, int32_t hi) {
 
 // Rating and points held as the one sum the runs paid. Where only one of them brought
 // back alone makes the sum hold, that one is the damaged value; where either would,
-// the one a single flipped bit explains, and of two that both are, the points: the
-// rating stays what the player earned, and the player's points never pay for a
-// raised rating.
+// the one a single flipped bit explains, and where both are, the rating: a rating
+// raised by a bit comes back down rather than the player's points paying for it.
 void CheckPointsAndRating(Earnings* e, const Paid& paid, Findings* f) {
   // The bookkeeping stops the rating at the largest int and drops what is earned past it.
   const double most = kPrizePoints[0] * paid.runs;
