@@ -75,11 +75,15 @@ double ClockHundredths(const RaceClock& t) {
   return (static_cast<double>(t.minutes) * kSecondsPerMinute + t.seconds) * kHundredthsPerSecond + h;
 }
 
-// Row a stands before row b: the finished before the others, among the finished the
-// quicker, among the others the further on.
+// 0 an opponent that finished before the player, 1 the player, 2 one still driving.
+int FinishGroup(const ResultsRow& row) { return row.car == 0 ? 1 : row.finished ? 0 : 2; }
+
+// Row a stands before row b: by the order of crossing the line, among the finished
+// before the player the quicker, among those still driving the further on.
 bool RanksBefore(const ResultsRow& a, double aTime, const ResultsRow& b, double bTime) {
-  if (a.finished != b.finished) return a.finished;
-  if (a.finished) return aTime < bTime;
+  const int ga = FinishGroup(a), gb = FinishGroup(b);
+  if (ga != gb) return ga < gb;
+  if (ga == 0) return aTime < bTime;
   return a.progress > b.progress;
 }
 
@@ -95,8 +99,9 @@ RaceResults RankRaceResults(const ResultsCar (&cars)[kRaceCarCount], int32_t pla
     ResultsRow& row = r.rows[i];
     row.car = i;
     row.progress = FiniteProgress(c.progress);
-    row.finished = c.finished;
-    row.raceTime = CarriedTime(c.raceTime, c.finished ? 0 : AddedHundredths(finish, row.progress));
+    row.finished = i == 0 || c.finished;
+    row.raceTime = row.finished ? CarriedTime(c.raceTime, 0)
+                                : CarriedTime(cars[0].raceTime, AddedHundredths(finish, row.progress));
     row.bestLap = Shown(c.bestLap);
     row.modelIndex = c.modelIndex >= 0 && c.modelIndex < kCarModels ? c.modelIndex : -1;
     times[i] = ClockHundredths(c.raceTime);
@@ -123,9 +128,9 @@ RaceResults RankFinishedRace() {
     const CSampleCar& c = RaceCars[i];
     cars[i].progress = c.progress;
     // Only the finish screen leads here, so the player has finished (the garage load
-    // has cleared PlayerFinished by now); an opponent's lap count goes on past the
-    // race's laps once it is through.
-    cars[i].finished = i == 0 || c.lap > laps;
+    // has cleared PlayerFinished by now). An opponent's lap count goes on past the race's
+    // laps while the finish screen comes up: the race marked who was through first.
+    cars[i].finished = i == 0 || c.finishedBeforePlayer != 0;
     cars[i].raceTime = c.raceTime;
     cars[i].bestLap = c.bestLap;
     cars[i].modelIndex = c.modelIndex;
@@ -135,6 +140,7 @@ RaceResults RankFinishedRace() {
 
 void PrintResultsRows(const RaceResults& r) {
   if (!TestPoseOn()) return;
+  std::printf("results-line place=%d\n", r.playerPlace);
   for (int i = 0; i < kRaceCarCount; ++i) {
     const ResultsRow& row = r.rows[i];
     std::printf("results place=%d car=%d finished=%d time=%d:%02d.%02d best=%d:%02d.%02d\n", i + 1, row.car,

@@ -1,7 +1,8 @@
-// The results table's arithmetic: the cars that finished by the times of their own
-// finishes, then the others by race progress, each of those with its time lengthened
-// by the waypoints it still had to drive to the finish. The results screen draws the
-// rows it returns.
+// The results table's arithmetic, in the order the lorries crossed the line: the
+// opponents that finished before the player by the times of their own finishes, then
+// the player, then the others by race progress, each of those shown at the player's
+// time lengthened by the waypoints it still had to drive to the finish. The results
+// screen draws the rows it returns.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +24,9 @@ struct ShownTime {
 // What the results read of one car at the end of the race.
 struct ResultsCar {
   float progress = 0.0f;  // the race progress measure, frozen at the player's finish
-  // It completed the race's laps: its clock stopped at its own finish, while its
-  // progress may have grown on as it drove past the line.
+  // An opponent that crossed the line behind its last lap before the player did: its
+  // clock stopped at its own finish. One that crossed later, while the finish screen
+  // came up, has not. Not read for the player, who has always finished.
   bool finished = false;
   RaceClock raceTime;
   RaceClock bestLap;
@@ -35,13 +37,13 @@ struct ResultsRow {
   int32_t car = 0;         // index into RaceCars: 0 the player, 1-3 the opponents
   float progress = 0.0f;   // a value that is no number counts as 0
   bool finished = false;
-  ShownTime raceTime;      // a car not finished: with the estimate for the rest carried in
+  ShownTime raceTime;      // a car not finished: the player's, with the estimate for the rest carried in
   ShownTime bestLap;
   int32_t modelIndex = -1;  // 0-17 names the car; -1 for a car with no model
 };
 
 struct RaceResults {
-  ResultsRow rows[kRaceCarCount];  // the finished by time, then the others by progress
+  ResultsRow rows[kRaceCarCount];  // the finished before the player, the player, the others
   int32_t playerPlace = 4;         // 1-4, for the place line
 };
 
@@ -58,18 +60,22 @@ float FinishProgress(int32_t lastWaypoint, int32_t laps);
 // below 60; minutes stop at INT32_MAX). Hundredths that are no number count as 0.
 ShownTime CarriedTime(const RaceClock& time, int32_t added);
 
-// The four rows: a finished car shows its own race time; one that has not finished
-// has AddedHundredths(finish, progress) carried into its time. The finished come
-// first, quickest first, then the others, highest progress first; on a tie the lower
-// car index stands first, so a tie counts for the player as it does in the race. The
-// player's booked place is not worked out again here (a place outside 1-4 shows as 4).
+// The four rows. An opponent that finished before the player shows its own race time;
+// the player's own; every other car the player's time with AddedHundredths(finish,
+// progress) carried in: its clock stopped at the player's finish, one update short of
+// the player's, so on its own it would show quicker than a lorry it finished behind.
+// The finished opponents come first, quickest first, then the player, then the others,
+// highest progress first; equals keep the lower car index first. The player's booked
+// place is not worked out again here (a place outside 1-4 shows as 4); the race books it
+// by the same order.
 RaceResults RankRaceResults(const ResultsCar (&cars)[kRaceCarCount], int32_t playerPlace, float finish);
 
 // RankRaceResults of RaceCars, the player's place and the race's finish. Only once the
 // race is unloaded: the worker no longer writes the cars then.
 RaceResults RankFinishedRace();
 
-// Under the pose switch: one "results place=..." line per row, in the table's order.
+// Under the pose switch: "results-line place=N" for the place line, then one
+// "results place=..." line per row, in the table's order.
 void PrintResultsRows(const RaceResults& r);
 
 // "1 PLACE!" to "4 PLACE!"; any other place as the 4th.

@@ -114,6 +114,7 @@ void CSampleCar::ClearRaceState() {
   progressWaypoint = 0;
   progress = 0.0f;
   raceTime = lapTime = bestLap = RaceClock{};
+  finishedBeforePlayer = 0;
   ai = DriverLawState{};
 }
 

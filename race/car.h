@@ -154,6 +154,10 @@ class CSampleCar {
   int32_t progressWaypoint = 0;   // reachedWaypoint at the last progress gain
   float progress = 0.0f;          // waypoint index + fraction + laps; never falls
   RaceClock raceTime, lapTime, bestLap;
+  // An opponent that had crossed the line behind its last lap when the player crossed
+  // it: the race's finish order. Set at the player's finish, which no later crossing
+  // changes; an opponent still counting laps after it finished behind the player.
+  uint8_t finishedBeforePlayer = 0;
   DriverLawState ai;          // the opponents' driver
   float driverFactor = 0.0f;  // 1..2.99, drawn at Create
 

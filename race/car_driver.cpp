@@ -139,6 +139,9 @@ void CSampleCar::UpdatePlayerCar(float) {
     CountLap(this);
     if (lap > RaceStatus.RaceLaps.load()) {
       lap = RaceStatus.RaceLaps.load();
+      // Past the line the order of crossing places the player, not the progress: an
+      // opponent just over it counts little progress into its new lap yet.
+      place = MarkFinishOrder();
       // The finish timer starts at 0 before anyone can see the finish.
       RaceStatus.CountdownValue.store(0.0f);
       RaceStatus.PlayerFinished.store(1);

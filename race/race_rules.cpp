@@ -87,6 +87,17 @@ int32_t PlayerPlace(float playerProgress, const float opponentProgress[3]) {
   return place;
 }
 
+int32_t MarkFinishOrder() {
+  const int32_t laps = RaceStatus.RaceLaps.load();
+  int32_t place = 1;
+  for (int i = 1; i < kRaceCarCount; ++i) {
+    CSampleCar& car = RaceCars[i];
+    car.finishedBeforePlayer = car.lap > laps ? 1 : 0;
+    place += car.finishedBeforePlayer;
+  }
+  return place;
+}
+
 int32_t RecoveryWaypoint(int32_t progressWaypoint) {
   const int32_t count = WaypointLastIndex + 1;
   int32_t a = progressWaypoint - kRecoveryBack;

@@ -45,6 +45,11 @@ int32_t NextCheckpointAfter(int32_t current);
 float ProgressMeasure(int32_t waypoint, float fraction, int32_t lap);
 // 1 + the number of opponents with strictly more progress: a tie goes to the player.
 int32_t PlayerPlace(float playerProgress, const float opponentProgress[3]);
+// The player has just crossed the line behind its last lap: each opponent that crossed
+// its own before is marked finishedBeforePlayer, and the place is 1 + their number.
+// The opponents are updated after the player, so one crossing in this same update
+// counts behind it: a tie goes to the player, as on the way.
+int32_t MarkFinishOrder();
 // Where a lost player is put back: four waypoints behind its progress waypoint,
 // wrapping round the path even on a path of fewer than five points.
 int32_t RecoveryWaypoint(int32_t progressWaypoint);

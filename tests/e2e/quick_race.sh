@@ -6,7 +6,8 @@
 # cheap menu.inf; it must end with status 0, leave career.inf's bytes 0-1059 as they
 # were and its race mode (byte 1068) at 3 (quick race). The results must show each car
 # that finished at the time of its own finish (in a one-lap race, its lap), the
-# finished first and every time no shorter than the one above it.
+# finished first, every time no shorter than the one above it, the player's row at the
+# place line and no row below it quicker.
 #
 # Keys are polled once a frame, so each is held for a fraction of a second, one at a
 # time; the script waits for the "screen <id>" lines the game prints on every screen
@@ -53,8 +54,10 @@ wait_line "screen 34" 120
 settle
 shot results
 results=$(grep '^results ' "$log" || true)
+place_line=$(sed -n 's/^results-line place=\([1-4]\)$/\1/p' "$log" | tail -n 1)
+echo "place line: ${place_line:-none}"
 echo "$results"
-awk '
+awk -v line="${place_line:-0}" '
   function hundredths(t,  p, q) { split(t, p, ":"); split(p[2], q, "."); return (p[1] * 60 + q[1]) * 100 + q[2] }
   {
     for (i = 2; i <= NF; ++i) { split($i, kv, "="); v[kv[1]] = kv[2] }
@@ -64,10 +67,15 @@ awk '
     if (v["finished"] == 1 && seenOpen) { print "car " v["car"] " finished below one that did not"; bad = 1 }
     if (v["finished"] == 0) seenOpen = 1
     if (rows > 1 && t < last) { print "car " v["car"] " at " v["time"] " below a longer time"; bad = 1 }
-    if (v["car"] == 0) player = v["finished"]
+    if (v["car"] == 0) { player = v["finished"]; playerRow = rows; playerTime = t }
+    if (playerRow && rows > playerRow && t < playerTime) { print "car " v["car"] " below the player at " v["time"] ", quicker"; bad = 1 }
     last = t
   }
-  END { if (rows != 4 || player != 1) { print rows " rows, player finished=" player; bad = 1 } exit bad }
+  END {
+    if (rows != 4 || player != 1) { print rows " rows, player finished=" player; bad = 1 }
+    if (playerRow != line) { print "the player in row " playerRow " under the place line " line; bad = 1 }
+    exit bad
+  }
 ' <<< "$results" || fail "the results table is wrong"
 press_until Return "screen 50" 3 40
 # BACK waits while the new drawn car loads; QUIT while the owned car comes back.

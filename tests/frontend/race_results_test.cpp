@@ -1,14 +1,19 @@
-// The results table's arithmetic: finished cars at the times of their own finishes, the
-// others with the way to the finish added and carried, the order, and progress or
-// clocks no race should produce.
+// The results table: the order the lorries crossed the line, the times of the finished
+// and the way left added for the others, progress or clocks no race should produce, and
+// the table of races run by the game's own rules past the player's finish.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
+#include "frontend/race_finish.h"
 #include "frontend/race_results.h"
+#include "race/autopilot.h"
+#include "race/physics_world.h"
 #include "race/race_status.h"
 #include "race/waypoints.h"
+#include "tools/race_sim/race_session.h"
 
 namespace {
 
@@ -68,32 +73,39 @@ TEST(RaceResultsTime, FinishedCarsShowTheirOwnFinishAndTheOthersTheWayToIt) {
   EXPECT_EQ(AddedHundredths(161.0f, 161.0f), 0);
 }
 
-TEST(RaceResultsOrder, TheFinishedByTimeThenTheOthersByProgressTiesToTheLowerCar) {
-  // A finished car stands above every car still driving, whatever their progress, and
-  // the finished are ordered by time, not by how far each drove on after the line.
-  const ResultsCar cars[kRaceCarCount] = {Car(12.0f, Clock(2, 0, 0.0f), 3), Car(64.0f, Clock(2, 1, 0.0f), 7, true),
-                                          Car(70.0f, Clock(1, 59, 99.0f), 9, true),
-                                          Car(30.0f, Clock(2, 0, 0.0f), 11)};
-  const RaceResults r = RankRaceResults(cars, 1, 20.0f);
-  const int32_t order[kRaceCarCount] = {2, 1, 3, 0};
+TEST(RaceResultsOrder, TheFinishedBeforeThePlayerThenThePlayerThenTheOthersByProgress) {
+  // The opponents through before the player stand above it by their own times, however
+  // far each drove on; the player next; then those still driving when it crossed, even
+  // one whose progress ran past the player's (it crossed while the finish screen came
+  // up), at the player's time with the way left added.
+  const ResultsCar cars[kRaceCarCount] = {Car(40.0f, Clock(2, 0, 0.0f), 3), Car(64.0f, Clock(1, 59, 99.0f), 7, true),
+                                          Car(70.0f, Clock(1, 59, 90.0f), 9, true),
+                                          Car(40.6f, Clock(1, 59, 97.0f), 11)};
+  const RaceResults r = RankRaceResults(cars, 3, 41.0f);
+  const int32_t order[kRaceCarCount] = {2, 1, 0, 3};
   for (int i = 0; i < kRaceCarCount; ++i) {
     EXPECT_EQ(r.rows[i].car, order[i]) << "row " << i;
     EXPECT_EQ(r.rows[i].modelIndex, cars[order[i]].modelIndex) << "row " << i;
   }
-  EXPECT_EQ(r.playerPlace, 1) << "the booked place is the race's, not the table's";
-  ExpectTime(r.rows[3].raceTime, 2, 2, 0);  // 8 to go
-  ExpectTime(r.rows[2].raceTime, 2, 0, 0);  // beyond the finish adds nothing
+  EXPECT_EQ(r.playerPlace, 3);
+  ExpectTime(r.rows[2].raceTime, 2, 0, 0);
+  // Its own clock stopped an update short of the player's: 1:59.97 + 0.10 would show it
+  // quicker than the lorry it finished behind.
+  ExpectTime(r.rows[3].raceTime, 2, 0, 10);
 
-  // Equal times among the finished and equal progress among the others: the lower car
-  // stands first, so the player keeps a tie as in the race.
+  // Equal times: an opponent that finished before the player stays above it; equal
+  // progress among those still driving keeps the lower car first.
   const ResultsCar ties[kRaceCarCount] = {Car(41.0f, Clock(1, 0, 50.0f), 0, true),
                                           Car(45.0f, Clock(1, 0, 50.0f), 0, true), Car(2.0f), Car(2.0f)};
-  const RaceResults t = RankRaceResults(ties, 1, 41.0f);
-  for (int i = 0; i < kRaceCarCount; ++i) EXPECT_EQ(t.rows[i].car, i) << "row " << i;
-  const ResultsCar tiesBehind[kRaceCarCount] = {Car(1.0f), Car(1.0f), Car(2.0f), Car(0.0f)};
-  const RaceResults u = RankRaceResults(tiesBehind, 3, 41.0f);
-  const int32_t tieOrder[kRaceCarCount] = {2, 0, 1, 3};
-  for (int i = 0; i < kRaceCarCount; ++i) EXPECT_EQ(u.rows[i].car, tieOrder[i]) << "row " << i;
+  const RaceResults t = RankRaceResults(ties, 2, 41.0f);
+  const int32_t tieOrder[kRaceCarCount] = {1, 0, 2, 3};
+  for (int i = 0; i < kRaceCarCount; ++i) EXPECT_EQ(t.rows[i].car, tieOrder[i]) << "row " << i;
+  // The player has always finished, whatever its row says.
+  const ResultsCar behind[kRaceCarCount] = {Car(1.0f), Car(1.0f), Car(2.0f), Car(0.0f)};
+  const RaceResults u = RankRaceResults(behind, 1, 41.0f);
+  const int32_t behindOrder[kRaceCarCount] = {0, 2, 1, 3};
+  for (int i = 0; i < kRaceCarCount; ++i) EXPECT_EQ(u.rows[i].car, behindOrder[i]) << "row " << i;
+  EXPECT_TRUE(u.rows[0].finished);
 }
 
 TEST(RaceResultsCorrupt, ProgressThatIsNoNumberCountsAsNone) {
@@ -118,7 +130,7 @@ TEST(RaceResultsCorrupt, HugeGapsAndClocksStayBounded) {
   const ResultsCar cars[kRaceCarCount] = {Car(3e38f), Car(-3e38f, Clock(0, 0, 0.0f)), Car(0.0f), Car(1.0f)};
   const RaceResults r = RankRaceResults(cars, 1, 3e38f);
   EXPECT_EQ(r.rows[3].car, 1);
-  ExpectTime(r.rows[3].raceTime, 1666, 40, 0);  // 10^7 hundredths at most
+  ExpectTime(r.rows[3].raceTime, 1671, 40, 0);  // the player's 5:00 and 10^7 hundredths at most
 
   ExpectTime(CarriedTime(Clock(kInt32Max - 1, 59, 50.0f), kMaxAddedHundredths), kInt32Max, 39, 50);
   ExpectTime(CarriedTime(Clock(0, 10, std::nanf("")), 30), 0, 10, 30);
@@ -146,17 +158,21 @@ TEST(RaceResultsOrder, PlaceTextsCoverEveryPlace) {
 
 TEST(RaceResultsOrder, TheFinishedRaceIsReadFromTheCarsAndTheRaceLength) {
   // Two laps of a path whose last waypoint is 20: done at 41. The player's lap count
-  // stops at 2; car 3 counts on to 3 (finished), car 1 and car 2 are still in lap 2.
+  // stops at 2; car 3 crossed before it, car 1 just after (its lap count went on to 3,
+  // its clock and progress stopped at the player's finish), car 2 is still in lap 2.
   const float progress[kRaceCarCount] = {40.0f, 30.0f, 20.0f, 48.0f};
-  const int32_t laps[kRaceCarCount] = {2, 2, 2, 3};
+  const int32_t laps[kRaceCarCount] = {2, 3, 2, 3};
   for (int i = 0; i < kRaceCarCount; ++i) {
+    RaceCars[i].ClearRaceState();
     RaceCars[i].progress = progress[i];
     RaceCars[i].lap = laps[i];
-    RaceCars[i].raceTime = Clock(3, 0, 0.0f);
+    RaceCars[i].raceTime = Clock(2, 59, 97.0f);
     RaceCars[i].bestLap = Clock(0, 40 + i, 0.0f);
     RaceCars[i].modelIndex = i + 4;
   }
+  RaceCars[0].raceTime = Clock(3, 0, 0.0f);
   RaceCars[3].raceTime = Clock(2, 58, 0.0f);
+  RaceCars[3].finishedBeforePlayer = 1;
   RaceCars[0].place = 2;
   const int32_t lastWaypoint = WaypointLastIndex;
   WaypointLastIndex = 20;
@@ -176,6 +192,88 @@ TEST(RaceResultsOrder, TheFinishedRaceIsReadFromTheCarsAndTheRaceLength) {
   EXPECT_EQ(r.playerPlace, 2);
   WaypointLastIndex = lastWaypoint;
   RaceStatus.RaceLaps.store(kRaceLaps);
+  for (CSampleCar& car : RaceCars) car.ClearRaceState();
+}
+
+// Every race of the career, one lap with the player on the autopilot at 30 frames a
+// second, run on by the race rules for the two seconds the race screen stays after the
+// player's finish, when the opponents still drive and count laps; then ranked as the
+// results screen ranks it. The opponents that crossed the line in an update before the
+// player's stand above it in that order, the place the race booked (and the
+// bookkeeping pays) is the player's row, and no lorry below it shows a quicker time.
+TEST(RaceResultsRace, TheTableFollowsTheOrderTheLorriesCrossedTheLine) {
+  const float frameSeconds = 1.0f / 30.0f;
+  const int64_t finishScreenFrames = static_cast<int64_t>(kFinishScreenDelay / frameSeconds) + 1;
+  const int64_t limit = static_cast<int64_t>(400.0f / frameSeconds);
+  int crossedDuringFinish = 0, crossedJustBefore = 0, lostToProgress = 0;
+  for (int race = 1; race <= 24; ++race) {
+    RaceSessionOptions options;
+    options.race = race;
+    options.seed = static_cast<uint32_t>(race);
+    options.frameSeconds = frameSeconds;
+    ASSERT_TRUE(OpenRaceSession(options)) << "race " << race;
+    RaceStatus.RaceLaps.store(1);
+    Autopilot pilot;
+    const float ticks = RaceStepTicks(frameSeconds * 100.0f);
+    int64_t crossed[kRaceCarCount] = {-1, -1, -1, -1};  // the update each crossed the line in
+    int32_t progressPlace = 4;  // the place the progress measure gave the update before
+    for (int64_t f = 0; f < limit; ++f) {
+      if (crossed[0] >= 0 && f - crossed[0] > finishScreenFrames) break;
+      if (crossed[0] < 0) progressPlace = RaceCars[0].place;
+      pilot.Drive(ticks, &RaceControls);
+      StepRaceFrame();
+      if (crossed[0] < 0 && RaceStatus.PlayerFinished.load()) crossed[0] = f;
+      for (int i = 1; i < kRaceCarCount; ++i)
+        if (crossed[i] < 0 && RaceCars[i].lap > 1) crossed[i] = f;
+    }
+    ASSERT_GE(crossed[0], 0) << "race " << race << ": the player never finished";
+    int32_t place = 1;
+    for (int i = 1; i < kRaceCarCount; ++i) {
+      const bool before = crossed[i] >= 0 && crossed[i] < crossed[0];
+      place += before ? 1 : 0;
+      if (crossed[i] >= crossed[0]) ++crossedDuringFinish;
+      if (before && crossed[0] - crossed[i] <= 3) ++crossedJustBefore;
+    }
+    if (progressPlace < place) ++lostToProgress;
+    TakeCarRowsForRender();  // what the finish bookkeeping reads
+    EXPECT_EQ(RenderCarRows[0].place, place) << "race " << race << ": the place booked and paid";
+
+    const RaceResults r = RankFinishedRace();
+    EXPECT_EQ(r.playerPlace, place) << "race " << race << ": the place line";
+    EXPECT_EQ(r.rows[place - 1].car, 0) << "race " << race << ": the player's row";
+    if (r.rows[place - 1].car != 0) {
+      CloseRaceSession();
+      continue;
+    }
+    auto hundredths = [](const ShownTime& t) {
+      return (static_cast<int64_t>(t.minutes) * 60 + t.seconds) * 100 + t.hundredths;
+    };
+    const int64_t playerTime = hundredths(r.rows[place - 1].raceTime);
+    for (int k = 0; k < kRaceCarCount; ++k) {
+      const int car = r.rows[k].car;
+      if (k > 0) {
+        EXPECT_GE(hundredths(r.rows[k].raceTime), hundredths(r.rows[k - 1].raceTime)) << "race " << race << " row " << k;
+      }
+      if (k < place - 1) {
+        EXPECT_TRUE(crossed[car] >= 0 && crossed[car] < crossed[0]) << "race " << race << " row " << k;
+        if (k > 0) {
+          EXPECT_GE(crossed[car], crossed[r.rows[k - 1].car]) << "race " << race << " row " << k;
+        }
+      } else if (k > place - 1) {
+        EXPECT_TRUE(crossed[car] < 0 || crossed[car] >= crossed[0]) << "race " << race << " row " << k;
+        EXPECT_GT(hundredths(r.rows[k].raceTime), playerTime) << "race " << race << " row " << k;
+      }
+    }
+    CloseRaceSession();
+  }
+  for (CSampleCar& car : RaceCars) car.ClearRaceState();
+  RaceStatus.RaceLaps.store(kRaceLaps);
+  // The sample holds what the rule is for: lorries crossing while the finish screen came
+  // up, and ones that crossed just before the player with little progress to show.
+  EXPECT_GT(crossedDuringFinish, 0);
+  EXPECT_GT(crossedJustBefore, 0);
+  std::printf("crossed during the finish screen %d, within 0.1 s before the player %d, progress place short %d\n",
+              crossedDuringFinish, crossedJustBefore, lostToProgress);
 }
 
 }  // namespace

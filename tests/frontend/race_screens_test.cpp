@@ -134,23 +134,27 @@ class RaceScreensResults : public FrontendGlTest {
     FrontendGlTest::SetUp();
     if (IsSkipped()) return;
     // Four laps of a path whose last waypoint is 50: done at 201. Car 1 won and drove
-    // on past the line; the player finished second, although the race had it third;
-    // cars 2 and 3 were still driving, 1 and 50 waypoints short.
+    // on past the line; the player finished second. Car 2, 1 waypoint short, crossed
+    // while the finish screen came up (its lap count went on, its clock had stopped an
+    // update short of the player's); car 3 was 50 short.
     lastWaypoint_ = WaypointLastIndex;
     WaypointLastIndex = 50;
     RaceStatus.RaceLaps.store(4);
-    Car(0, 200.0f, 4, {2, 5, 50.0f}, {0, 59, 10.0f}, 3, 3);
+    Car(0, 200.0f, 4, {2, 5, 50.0f}, {0, 59, 10.0f}, 3, 2);
     Car(1, 230.0f, 5, {1, 59, 90.0f}, {0, 58, 0.0f}, 7, 4);
-    Car(2, 200.0f, 4, {2, 5, 50.0f}, {1, 1, 5.0f}, 12, 4);
-    Car(3, 151.0f, 4, {2, 5, 50.0f}, {0, 0, 0.0f}, 0, 4);
+    Car(2, 200.0f, 5, {2, 5, 47.0f}, {1, 1, 5.0f}, 12, 4);
+    Car(3, 151.0f, 4, {2, 5, 47.0f}, {0, 0, 0.0f}, 0, 4);
+    RaceCars[1].finishedBeforePlayer = 1;
     Career.RaceMode = 3;
     SettleOn(kScreenResults);
   }
   void TearDown() override {
     if (!IsSkipped()) WaypointLastIndex = lastWaypoint_;
+    for (CSampleCar& car : RaceCars) car.ClearRaceState();
     FrontendGlTest::TearDown();
   }
   static void Car(int i, float progress, int lap, RaceClock time, RaceClock best, int model, int place) {
+    RaceCars[i].ClearRaceState();
     RaceCars[i].progress = progress;
     RaceCars[i].lap = lap;
     RaceCars[i].raceTime = time;
@@ -167,12 +171,12 @@ class RaceScreensResults : public FrontendGlTest {
   }
 };
 
-TEST_F(RaceScreensResults, TheFinishedShowTheirOwnTimesTheOthersTheWayLeftAdded) {
+TEST_F(RaceScreensResults, TheRowsFollowTheOrderOfCrossingTheLineBehindThePlaceLine) {
   Frame();
   const char* const expected[4][4] = {
       {" 1 Place", "Truck-164 \xB9" "2", " 1:59.90", " 0:58.00"},   // nothing for the drive past the line
       {" 2 Place", "Truck-130 \xB9" "4", " 2:05.50", " 0:59.10"},   // the player's own clock
-      {" 3 Place", "Truck-4333 \xB9" "1", " 2:05.75", " 1:01.05"},  // 1 waypoint to go
+      {" 3 Place", "Truck-4333 \xB9" "1", " 2:05.75", " 1:01.05"},  // the player's and 1 waypoint to go
       {" 4 Place", "Truck-130 \xB9" "1", " 2:18.00", " 0:00.00"}};  // 50 to go
   const float columns[4] = {130.0f, 273.0f, 460.0f, 580.0f};
   for (int row = 0; row < 4; ++row)
@@ -182,8 +186,8 @@ TEST_F(RaceScreensResults, TheFinishedShowTheirOwnTimesTheOthersTheWayLeftAdded)
       EXPECT_EQ(t->text, expected[row][col]) << "row " << row << " column " << col;
       EXPECT_EQ(t->colour, row % 2 == 0 ? 4 : 0);
     }
-  const DrawnText* place = FindLastText("3 PLACE!");
-  ASSERT_NE(place, nullptr) << "the place line keeps the player's race place";
+  const DrawnText* place = FindLastText("2 PLACE!");
+  ASSERT_NE(place, nullptr) << "the place line: the player's row";
   EXPECT_FLOAT_EQ(place->y, 90.0f);
   for (const char* header : {"Position", "Car", "Race Time", "Best Lap"}) {
     const DrawnText* h = FindLastText(header);

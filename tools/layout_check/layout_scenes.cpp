@@ -92,10 +92,10 @@ void Results(int place) {
     RaceCars[i].raceTime = RaceClock{88, 58, 88.0f};
     RaceCars[i].bestLap = RaceClock{88, 58, 88.0f};
   }
-  // The player's place decides its row; the player is car 0.
+  // The player (car 0) stands in the row of its place: the opponents above it crossed
+  // the line before it, the others were still driving.
   RaceCars[0].place = place;
-  RaceCars[0].progress = 100.0f - static_cast<float>(place - 1);
-  RaceCars[place - 1].progress = 100.0f;
+  for (int i = 1; i < kRaceCarCount; ++i) RaceCars[i].finishedBeforePlayer = i < place ? 1 : 0;
 }
 
 void MainMenu() {}
