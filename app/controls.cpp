@@ -308,6 +308,16 @@ void StartRaceControls() {
   if (!check.Drivable()) SayShippedKeysFallback(check, Settings.controlDevice);
 }
 
+void ResumeRaceControls() {
+  // The pause kept what the keys held at Esc; those keys may well be up by now.
+  DriverControls.steer = 0.0f;
+  DriverControls.accelerator = 0.0f;
+  DriverControls.brake = 0.0f;
+  DriverControls.handbrake = 0.0f;
+  DriverControls.clutch = 1.0f;
+  PublishDriverControls();
+}
+
 void PublishDriverControls() {
   g_controlSlots[g_writeSlot] = DriverControls;
   const int previous = g_handoverSlot.exchange(g_writeSlot | kFreshControls, std::memory_order_acq_rel);

@@ -102,6 +102,11 @@ DrivingCheck CheckDrivingBindings(const ControlBindings& bindings, int device, b
 // MapDriverInput.
 void StartRaceControls();
 
+// The race resumes from the pause: the pedals up and the steering centred, so that only
+// the keys held now act on them (from there, as in the race), while the gear request,
+// the camera and the look stay as they were; published at once. The main thread only.
+void ResumeRaceControls();
+
 // Binding capture, one main-loop step: while TargetScreen is the controls page and
 // BindingCaptureActive is set, the first accepted key (or, on the joystick device, the first
 // control that left its rest state and that the slot accepts) goes into the selected

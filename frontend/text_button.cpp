@@ -151,6 +151,7 @@ void BuyCar() {
 }
 
 void ResumeRace() {
+  ResumeRaceControls();
   if (Settings.sound) ResumeAllSounds();
   TargetScreen.store(kScreenRace);
   if (Settings.music) MusicSource.Play();

@@ -138,6 +138,31 @@ void FrontendGlTest::TearDown() {
   gltest::BindWindowFramebuffer();
 }
 
+void LeaveRaceControlsHeld() {
+  DriverControls.accelerator = 1.0f;
+  DriverControls.steer = 0.8f;
+  DriverControls.brake = 0.0f;
+  DriverControls.handbrake = 0.0f;
+  DriverControls.clutch = 1.0f;
+  DriverControls.look = 3;
+  DriverControls.cameraMode = 2;
+  DriverControls.gearRequest = 3;
+  PublishDriverControls();
+  std::memset(Input.KeyStates, 0, sizeof Input.KeyStates);
+}
+
+void ExpectNextUpdateTakes(float accelerator, float steer, int look, int camera, int gear) {
+  TakeDriverControls();
+  EXPECT_FLOAT_EQ(RaceControls.accelerator, accelerator);
+  EXPECT_FLOAT_EQ(RaceControls.steer, steer);
+  EXPECT_FLOAT_EQ(RaceControls.brake, 0.0f);
+  EXPECT_FLOAT_EQ(RaceControls.handbrake, 0.0f);
+  EXPECT_FLOAT_EQ(RaceControls.clutch, 1.0f) << "the clutch pedal up";
+  EXPECT_EQ(RaceControls.look, look);
+  EXPECT_EQ(RaceControls.cameraMode, camera);
+  EXPECT_EQ(RaceControls.gearRequest, gear);
+}
+
 void SetFade(float fade) {
   ScreenFade = fade;
   ComputeEases();

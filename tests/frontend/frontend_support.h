@@ -96,6 +96,13 @@ void LoaderLoadsLiveCar();
 // must show it.
 void LoaderAnswersUnload(int menuScreen);
 
+// The controls a race leaves as Esc pauses it or the finish ends it: the accelerator
+// and Left held (accelerator 1, steering 0.8), the look to the right, camera 2 and a
+// gear request of 3, published as the race publishes them. Every key is up after.
+void LeaveRaceControlsHeld();
+// The controls the worker's next race update takes: RaceControls after the take.
+void ExpectNextUpdateTakes(float accelerator, float steer, int look, int camera, int gear);
+
 // Play calls of a sound since the case began (menu sounds and music; others since the
 // program began).
 unsigned Plays(const SoundSource& sound);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "app/career.h"
+#include "app/controls.h"
+#include "app/frame.h"
 #include "app/handshake.h"
 #include "app/input.h"
 #include "app/settings.h"
@@ -62,7 +64,35 @@ TEST_F(PauseQuitPause, EscapeResumesTheRace) {
   EXPECT_TRUE(FramesUntilCurrent(kScreenRace, 80));
 }
 
+// Esc with the accelerator and Left held, every key let go on the pause, RACE: the race
+// goes on with the pedals up and the wheel centred, in the gear, camera and look it had;
+// a key held at RACE acts from there.
+TEST_F(PauseQuitPause, TheRaceResumesWithWhatTheKeysHoldNowInItsGearCameraAndLook) {
+  LeaveRaceControlsHeld();
+  Tap(kVkEscape);
+  ASSERT_TRUE(FramesUntilCurrent(kScreenRace, 80));
+  ExpectNextUpdateTakes(0.0f, 0.0f, 3, 2, 3);
+  MapDriverInput();
+  ExpectNextUpdateTakes(0.0f, 0.0f, 3, 2, 3);
+
+  SettleOn(kScreenPause);
+  LeaveRaceControlsHeld();
+  Press(platform::kVkLeft);
+  Tap(kVkEscape);
+  ASSERT_TRUE(FramesUntilCurrent(kScreenRace, 80));
+  FrameTiming.RenderTicks = 1.0f;
+  MapDriverInput();
+  TakeDriverControls();
+  EXPECT_GT(RaceControls.steer, 0.0f) << "Left held at RACE steers";
+  EXPECT_LT(RaceControls.steer, 0.1f) << "from the centre, not from where Esc left it";
+  EXPECT_FLOAT_EQ(RaceControls.accelerator, 0.0f);
+  Release(platform::kVkLeft);
+}
+
+// A restart starts afresh: pedals up, wheel centred, the view ahead and neutral, in the
+// camera last chosen.
 TEST_F(PauseQuitPause, ARestartReturnsToTheRaceWithoutTheLoadingScreenOrAFade) {
+  LeaveRaceControlsHeld();
   Tap('1');
   EXPECT_EQ(Handshake.LoaderStage.load(), kStageLoadTrack);
   EXPECT_EQ(Plays(MenuClickSound), 1u);
@@ -76,6 +106,7 @@ TEST_F(PauseQuitPause, ARestartReturnsToTheRaceWithoutTheLoadingScreenOrAFade) {
   EXPECT_EQ(Handshake.LoaderStage.load(), kStageMenuLoaded);
   EXPECT_EQ(Handshake.UpdateToggle.load(), Handshake.RenderToggle.load()) << "the first update in step";
   EXPECT_EQ(Plays(RaceLoadSound), 0u);
+  ExpectNextUpdateTakes(0.0f, 0.0f, 0, 2, 0);
 }
 
 TEST_F(PauseQuitPause, ExitReturnsToTheMenuOfTheRaceModeOnTheNextFrame) {

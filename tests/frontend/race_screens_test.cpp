@@ -36,6 +36,7 @@ class RaceScreensLoading : public FrontendGlTest {
 };
 
 TEST_F(RaceScreensLoading, TheRaceStartsWithoutAFadeOnceTheLoaderHasLoadedIt) {
+  LeaveRaceControlsHeld();  // as the last race left them
   Frames(10);
   EXPECT_NEAR(LoadingBoxAlpha, 0.2f, 1e-4f);
   EXPECT_NE(FindLastText("LOADING"), nullptr);
@@ -53,6 +54,8 @@ TEST_F(RaceScreensLoading, TheRaceStartsWithoutAFadeOnceTheLoaderHasLoadedIt) {
   EXPECT_EQ(Handshake.UpdateToggle.load(), Handshake.RenderToggle.load()) << "the first update in step";
   EXPECT_TRUE(TrackMapShowsRaceLoad(RaceStatus.RaceLoadCount.load())) << "the race's map drawn";
   EXPECT_GT(TrackMapScale, 0.0f);
+  // Pedals up, the wheel centred, the view ahead and neutral, in the camera last chosen.
+  ExpectNextUpdateTakes(0.0f, 0.0f, 0, 2, 0);
 }
 
 TEST_F(RaceScreensLoading, TheBoxHidesOnceTheMenusAreLoadedAndFallsOtherwise) {
