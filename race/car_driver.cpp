@@ -193,6 +193,11 @@ void CSampleCar::UpdateAICar(float) {
 
   if (!ValidWaypoint(nextCheckpoint)) nextCheckpoint = 0;
   if (DistanceToWaypoint(p, nextCheckpoint) >= kWaypointReach) return;
-  if (nextCheckpoint == 0) CountLap(this);
+  if (nextCheckpoint == 0) {
+    // Past the player's finish the lap clock has stopped: the lap counts, but its time
+    // is only the part driven before the player crossed, and no best lap.
+    if (RaceStatus.PlayerFinished.load(std::memory_order_relaxed)) ++lap;
+    else CountLap(this);
+  }
   nextCheckpoint = NextCheckpointAfter(nextCheckpoint);
 }

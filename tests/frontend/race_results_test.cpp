@@ -200,7 +200,8 @@ TEST(RaceResultsOrder, TheFinishedRaceIsReadFromTheCarsAndTheRaceLength) {
 // player's finish, when the opponents still drive and count laps; then ranked as the
 // results screen ranks it. The opponents that crossed the line in an update before the
 // player's stand above it in that order, the place the race booked (and the
-// bookkeeping pays) is the player's row, and no lorry below it shows a quicker time.
+// bookkeeping pays) is the player's row, and no lorry below it shows a quicker time,
+// nor a best lap for the lap it had not done when the player crossed.
 TEST(RaceResultsRace, TheTableFollowsTheOrderTheLorriesCrossedTheLine) {
   const float frameSeconds = 1.0f / 30.0f;
   const int64_t finishScreenFrames = static_cast<int64_t>(kFinishScreenDelay / frameSeconds) + 1;
@@ -262,6 +263,8 @@ TEST(RaceResultsRace, TheTableFollowsTheOrderTheLorriesCrossedTheLine) {
       } else if (k > place - 1) {
         EXPECT_TRUE(crossed[car] < 0 || crossed[car] >= crossed[0]) << "race " << race << " row " << k;
         EXPECT_GT(hundredths(r.rows[k].raceTime), playerTime) << "race " << race << " row " << k;
+        // Its one lap was not done when the player's clock stopped, nor timed after.
+        EXPECT_EQ(hundredths(r.rows[k].bestLap), 0) << "race " << race << " row " << k;
       }
     }
     CloseRaceSession();
