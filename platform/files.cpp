@@ -177,6 +177,24 @@ std::string WriteBytes(int fd, const void* data, size_t size) {
   return "";
 }
 
+// Reads the open file to its end, or to `most` bytes; "" when it went, else why not.
+std::string ReadUpTo(int fd, size_t most, std::string* bytes) {
+  char buf[4096];
+  while (bytes->size() < most) {
+    const ssize_t n = read(fd, buf, std::min(sizeof buf, most - bytes->size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::strerror(errno);
+    if (n == 0) break;
+    bytes->append(buf, static_cast<size_t>(n));
+  }
+  return "";
+}
+
+// Why what a read found is no file to read.
+const char* NotAFileReason(const struct stat& st) {
+  return S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "it is not a regular file";
+}
+
 // A new temporary file beside path (CreateFileBeside, with `mode`) holding what `fill`
 // writes into it, synced and closed, so that it is whole before the caller names it; its
 // lock lives on in *lockFd until the caller has. On failure the file is gone and
@@ -448,35 +466,37 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size, std
 
 FileRead ReadWholeFile(const std::string& path, size_t maxBytes, std::string* bytes, std::string* why) {
   bytes->clear();
+  // Opened without waiting, and judged by what was opened: a FIFO put at the name after a
+  // look would otherwise hold the start up for ever.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) {
+  if (fd < 0) {
+    const int err = errno;
+    if (why) *why = std::strerror(err);
     // Nothing there, or a file where a folder on the way should be: nothing to read
     // (the save that follows names what is in the way).
-    if (errno == ENOENT || errno == ENOTDIR) return FileRead::kMissing;
-    if (why) *why = std::strerror(errno);
+    if (err == ENOENT || err == ENOTDIR) return FileRead::kMissing;
+    // A socket, or a device that refuses to be opened, is no file rather than a damaged one.
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      if (why) *why = NotAFileReason(st);
+      return FileRead::kNotAFile;
+    }
     return FileRead::kFailed;
   }
-  if (!S_ISREG(st.st_mode)) {
-    if (why) *why = S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "it is not a regular file";
-    return FileRead::kNotAFile;
+  std::string reason;
+  FileRead result = FileRead::kRead;
+  if (fstat(fd, &st) != 0) {
+    reason = std::strerror(errno);
+    result = FileRead::kFailed;
+  } else if (!S_ISREG(st.st_mode)) {
+    reason = NotAFileReason(st);
+    result = FileRead::kNotAFile;
+  } else if (!(reason = ReadUpTo(fd, maxBytes + 1, bytes)).empty()) {
+    result = FileRead::kFailed;
   }
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    if (why) *why = std::strerror(errno);
-    return FileRead::kFailed;
-  }
-  char buf[4096];
-  size_t n;
-  while (bytes->size() <= maxBytes && (n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes->append(buf, n);
-  const bool failed = std::ferror(f) != 0;
-  const int err = errno;
-  std::fclose(f);
-  if (failed) {
-    if (why) *why = std::strerror(err);
-    return FileRead::kFailed;
-  }
-  if (bytes->size() > maxBytes + 1) bytes->resize(maxBytes + 1);
-  return FileRead::kRead;
+  close(fd);
+  if (why && result != FileRead::kRead) *why = reason;
+  return result;
 }
 
 bool KeepDamagedFile(const std::string& path, const std::string* judged, KeptCopy* kept, std::string* why) {

@@ -38,8 +38,10 @@ bool RemoveLeftoverTemporaryFiles(const std::string& path, std::string* why);
 enum class FileRead { kRead, kMissing, kNotAFile, kFailed };
 
 // Reads at most maxBytes + 1 bytes of the file at path (so a file longer than any
-// valid one shows as longer). kMissing when nothing is there, kNotAFile for a folder
-// or device, kFailed with the reason in `why` for a file that cannot be read.
+// valid one shows as longer), following links. The name is opened without waiting and
+// what was opened is judged, so a FIFO there, even one swapped in at the last moment,
+// never holds the read. kMissing when nothing is there, kNotAFile for a folder, FIFO or
+// device, kFailed for a file that cannot be read; the reason goes to `why` for each.
 FileRead ReadWholeFile(const std::string& path, size_t maxBytes, std::string* bytes, std::string* why);
 
 // How a player's file that cannot be used was kept.
