@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 #include <signal.h>
 #include <sys/stat.h>
@@ -84,19 +85,26 @@ TEST_F(ScratchHome, MakeDirectoriesAndAtomicWrites) {
   EXPECT_STREQ(buf, "hi");
   EXPECT_NE(access((file + ".tmp").c_str(), F_OK), 0);
   // A save keeps the readers the file had: a player's private file stays private, and a
-  // new one is as the umask makes it.
+  // new one is as the umask makes it. Its owner can always read and write it, and no
+  // save makes a program of it (setuid, setgid) or pins it to its folder (sticky).
   const mode_t mask = umask(022);
   struct stat st {};
   ASSERT_TRUE(WriteFileAtomic(deep + "/new.bin", "new", 3));
   ASSERT_EQ(stat((deep + "/new.bin").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0644u);
-  for (const mode_t mode : {0600u, 0640u, 0664u}) {
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  umask(0277);
+  ASSERT_TRUE(WriteFileAtomic(deep + "/private.bin", "new", 3));
+  ASSERT_EQ(stat((deep + "/private.bin").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  umask(mask);
+  const std::pair<mode_t, mode_t> keeps[] = {{0600, 0600}, {0640, 0640}, {0664, 0664}, {0000, 0600},
+                                            {0444, 0644}, {04455, 0655}, {02155, 0755}, {01055, 0655}};
+  for (const auto& [mode, kept] : keeps) {
     ASSERT_EQ(chmod(file.c_str(), mode), 0);
     ASSERT_TRUE(WriteFileAtomic(file, "again", 5));
     ASSERT_EQ(stat(file.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, mode);
+    EXPECT_EQ(st.st_mode & 07777, kept) << "saved over a file of mode " << std::oct << mode;
   }
-  umask(mask);
   // A file where the folder should be: the write fails and says so.
   EXPECT_FALSE(WriteFileAtomic(file + "/inside", "x", 1));
   EXPECT_FALSE(MakeDirectories(file + "/sub"));
