@@ -10,7 +10,11 @@
 // Reads the player's file at path. True with its bytes (at most maxBytes + 1, so an
 // overlong file shows) when there is a file to decode. False when there is none
 // (silently: the first start has none) or when it cannot be read, which gets a line;
-// a file that cannot be read is set aside like a damaged one.
+// a file that cannot be read is set aside like a damaged one, and so is a symbolic link
+// to a missing file, a FIFO, a folder or a device (an unmounted drive's file, say): its
+// copy is a link of the same text, so the way to the file outlasts the save that puts
+// the shipped copy in its place. A FIFO or folder that is the name itself is passed over
+// with a line.
 bool ReadPlayerFile(const char* name, const std::string& path, size_t maxBytes, std::string* bytes);
 
 // A player's file that was read but cannot be used: a copy is kept beside it as

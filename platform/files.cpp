@@ -525,6 +525,11 @@ FileRead ReadWholeFile(const std::string& path, size_t maxBytes, std::string* by
   return result;
 }
 
+bool IsSymbolicLink(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool KeepDamagedFile(const std::string& path, const std::string* judged, KeptCopy* kept, std::string* why) {
   std::string target;
   if (ReadLinkText(path, &target)) return KeepLink(path, target, kept, why);

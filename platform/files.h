@@ -51,6 +51,9 @@ enum class FileRead { kRead, kMissing, kNotAFile, kFailed };
 // device, kFailed for a file that cannot be read; the reason goes to `why` for each.
 FileRead ReadWholeFile(const std::string& path, size_t maxBytes, std::string* bytes, std::string* why);
 
+// Whether path names a symbolic link (the name itself, not followed).
+bool IsSymbolicLink(const std::string& path);
+
 // How a player's file that cannot be used was kept.
 struct KeptCopy {
   std::string path;      // where its bytes stand beside it
@@ -62,8 +65,9 @@ struct KeptCopy {
 // digits is left past it, the lowest free one), while the file stays at its name until a
 // save replaces it: a kill, a full disk or a power loss between the two leaves the
 // damaged file where it was, never nothing. A symbolic link's copy is a link with the
-// same text: nothing it leads to is linked or copied. A file's copy is a hard link where
-// the file has no other name and the file system allows one; else its bytes, for a file of
+// same text: nothing it leads to is linked or copied (so a link to what cannot be read,
+// a missing file, a FIFO, a folder, is kept too). A file's copy is a hard link where the
+// file has no other name and the file system allows one; else its bytes, for a file of
 // at most 1 MiB, written with the owner, group and bits a save over the file would keep
 // (see WriteFileAtomic: no one may read the copy who could not read the file) and
 // synced. The folder is synced after, and also when an earlier copy is found. An earlier

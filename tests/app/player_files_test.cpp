@@ -672,4 +672,50 @@ TEST_F(PlayerFiles, ADamagedFilesCopyHasNoReaderTheFileHadNot) {
   }
 }
 
+// A player's file that is a link to what cannot be read now (a drive not mounted, a
+// FIFO, a folder, a device) is kept as a link, as a damaged file's link is, before the
+// shipped copy takes its place: once the drive is back the player finds the way to the
+// file beside it. A FIFO that is the file itself is passed over, as before.
+TEST_F(PlayerFiles, ALinkToNothingReadableIsKeptAsALink) {
+  ASSERT_EQ(mkfifo("fifo", 0644), 0);
+  ASSERT_EQ(mkdir("folder", 0755), 0);
+  const std::string at = home_.path() + "/";
+  const std::vector<unsigned char> shippedMenu = SettingsBytes(shippedSettings_);
+  const std::tuple<const char*, std::string, std::function<bool()>, std::vector<unsigned char>> cases[] = {
+      {"career.inf", at + "unmounted/career.inf", LoadCareer, shippedCareer_},
+      {"career.inf", at + "fifo", LoadCareer, shippedCareer_},
+      {"career.inf", at + "folder", LoadCareer, shippedCareer_},
+      {"career.inf", "/dev/null", LoadCareer, shippedCareer_},
+      {"menu.inf", at + "unmounted/menu.inf", LoadSettings, shippedMenu},
+      {"menu.inf", at + "fifo", LoadSettings, shippedMenu}};
+  for (const auto& [name, target, load, shipped] : cases) {
+    SCOPED_TRACE(std::string(name) + " leads to " + target);
+    ASSERT_EQ(system("rm -f Documents/Kelvamor/*"), 0);
+    const std::string path = home_.Kelvamor(name);
+    ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(load());
+    const std::string log = testing::internal::GetCapturedStdout();
+    SCOPED_TRACE(log);
+    EXPECT_NE(log.find(std::string(name) + ": " + path + " cannot be read through its link ("), std::string::npos);
+    EXPECT_NE(log.find("; kept as " + path + ".damaged, the shipped copy is used\n"), std::string::npos);
+    char text[256] = {};
+    EXPECT_GT(readlink((path + ".damaged").c_str(), text, sizeof text - 1), 0);
+    EXPECT_EQ(text, target);
+    OwnerOf(path);
+    EXPECT_EQ(ReadAll(path), shipped);
+  }
+
+  ASSERT_EQ(system("rm -f Documents/Kelvamor/*"), 0);
+  ASSERT_EQ(mkfifo(CareerFile().c_str(), 0644), 0);
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(LoadCareer());
+  const std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_NE(log.find("career.inf: " + CareerFile() +
+                     " cannot be read: it is not a regular file; the shipped copy is used\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(FolderNames(Folder()), std::vector<std::string>{"career.inf"});
+}
+
 }  // namespace
