@@ -35,7 +35,17 @@ bool IsHeld(const std::string& path) {
 
 bool ReadPlayerFile(const char* name, const std::string& path, size_t maxBytes, std::string* bytes) {
   std::string why;
-  switch (platform::ReadWholeFile(path, maxBytes, bytes, &why)) {
+  const platform::FileRead read = platform::ReadWholeFile(path, maxBytes, bytes, &why);
+  // A link to nothing that can be read now (a drive not mounted, a FIFO, a folder) is the
+  // player's way to the file, and its text is in no other place: the save that follows
+  // puts the shipped copy in its place, so it is kept first as a damaged file's link is.
+  if ((read == platform::FileRead::kMissing || read == platform::FileRead::kNotAFile) &&
+      platform::IsSymbolicLink(path)) {
+    SetAsideDamaged(name, path, nullptr, "cannot be read through its link (" + why + ")",
+                    "the shipped copy is used");
+    return false;
+  }
+  switch (read) {
     case platform::FileRead::kRead: return true;
     case platform::FileRead::kMissing: return false;
     case platform::FileRead::kNotAFile:

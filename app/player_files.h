@@ -10,7 +10,11 @@
 // Reads the player's file at path. True with its bytes (at most maxBytes + 1, so an
 // overlong file shows) when there is a file to decode. False when there is none
 // (silently: the first start has none) or when it cannot be read, which gets a line;
-// a file that cannot be read is set aside like a damaged one.
+// a file that cannot be read is set aside like a damaged one, and so is a symbolic link
+// to a missing file, a FIFO, a folder or a device (an unmounted drive's file, say): its
+// copy is a link of the same text, so the way to the file outlasts the save that puts
+// the shipped copy in its place. A FIFO or folder that is the name itself is passed over
+// with a line.
 bool ReadPlayerFile(const char* name, const std::string& path, size_t maxBytes, std::string* bytes);
 
 // A player's file that was read but cannot be used: a copy is kept beside it as
@@ -26,8 +30,12 @@ void SetAsideDamaged(const char* name, const std::string& path, const std::strin
 
 // Writes a player's file atomically into the user's folder (made when missing). On
 // failure, or for a file that could not be set aside, a line names the file and the
-// reason, and the result is false. A symbolic link in the file's place is replaced by the
-// file, not written through, and a line names what it led to.
+// reason, and the result is false. The file keeps the owner and group of the one it
+// replaces where the game may give them (so a start as root leaves the player's files
+// the player's), and its permission bits without setuid, setgid or sticky, always
+// readable and writable by its owner; see platform::WriteFileAtomic. A symbolic link in
+// the file's place is replaced by the file, which takes those of the file the link led
+// to; nothing is written through the link, and a line names where it led.
 bool SavePlayerFile(const char* name, const void* data, size_t size);
 
 // Removes the temporary files that saves cut short (a kill, a power loss) left beside

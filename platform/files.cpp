@@ -177,6 +177,43 @@ std::string WriteBytes(int fd, const void* data, size_t size) {
   return "";
 }
 
+// Reads the open file to its end, or to `most` bytes; "" when it went, else why not.
+std::string ReadUpTo(int fd, size_t most, std::string* bytes) {
+  char buf[4096];
+  while (bytes->size() < most) {
+    const ssize_t n = read(fd, buf, std::min(sizeof buf, most - bytes->size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::strerror(errno);
+    if (n == 0) break;
+    bytes->append(buf, static_cast<size_t>(n));
+  }
+  return "";
+}
+
+// Why what a read found is no file to read.
+const char* NotAFileReason(const struct stat& st) {
+  return S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "it is not a regular file";
+}
+
+// Gives the new file open as fd the owner, group and permission bits of the file `like`
+// describes, where the game may: root gives any owner and group, another user keeps its
+// own uid and gives a group it belongs to. Whatever could not be given is judged by what
+// the file has after the attempt, not by the call's result (a file system that keeps no
+// owners may say either). The bits keep no setuid, setgid or sticky bit, and always let
+// the owner read and write: a file its owner cannot read is set aside at every start.
+// Under another group than `like`'s, no one may read the file who could not read the
+// other: the new group's members get nothing, and others (the old group's members among
+// them now) no more than the old group had. "" when it went, else why not.
+std::string TakeOwnerAndBits(int fd, const struct stat& like) {
+  if (fchown(fd, like.st_uid, like.st_gid) != 0) (void)!fchown(fd, static_cast<uid_t>(-1), like.st_gid);
+  struct stat now;
+  if (fstat(fd, &now) != 0) return std::strerror(errno);
+  mode_t bits = (like.st_mode & 0777) | 0600;
+  if (now.st_gid != like.st_gid) bits = (bits & 0700) | (like.st_mode & (like.st_mode >> 3) & 07);
+  if (fchmod(fd, bits) != 0) return std::strerror(errno);
+  return "";
+}
+
 // A new temporary file beside path (CreateFileBeside, with `mode`) holding what `fill`
 // writes into it, synced and closed, so that it is whole before the caller names it; its
 // lock lives on in *lockFd until the caller has. On failure the file is gone and
@@ -320,16 +357,18 @@ int LinkOpenFile(int fd, const std::string& path, const std::string& to) {
 }
 
 // The bytes of the regular file open as fd (of status st) written beside path with the
-// file's own permission bits, and named as a damaged copy past `taken`. Nothing past
-// kMostCopiedBytes is copied, not even of a file that grows while it is read.
+// file's own owner, group and permission bits (TakeOwnerAndBits), and named as a damaged
+// copy past `taken`. Nothing past kMostCopiedBytes is copied, not even of a file that
+// grows while it is read.
 bool CopyOpenFile(int fd, const struct stat& st, const std::string& path, unsigned long taken, std::string* aside,
                   std::string* reason) {
   std::string tmp;
   int lockFd = -1;
   auto fill = [fd, &st](int out) {
-    // Created for its owner alone, then given the file's bits: no more users may read the
-    // copy than the file, at any moment.
-    if (fchmod(out, st.st_mode & 0777) != 0) return std::string(std::strerror(errno));
+    // Created for its owner alone, then given the file's owner and bits: no more users may
+    // read the copy than the file, at any moment.
+    const std::string failed = TakeOwnerAndBits(out, st);
+    if (!failed.empty()) return failed;
     char buf[4096];
     for (off_t at = 0;;) {
       const ssize_t n = pread(fd, buf, sizeof buf, at);
@@ -419,12 +458,17 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size, std
                      std::string* replacedLink) {
   std::string tmp, reason;
   int lockFd = -1;
-  // The new file keeps the permission bits of the one it replaces: a player who made
-  // the file private keeps it so. It is made for its owner alone until it has them.
-  struct stat old;
-  const bool replacesFile = lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-  auto fill = [data, size, replacesFile, &old](int fd) {
-    if (replacesFile && fchmod(fd, old.st_mode & 0777) != 0) return std::string(std::strerror(errno));
+  // The new file keeps the owner, group and permission bits of the one it replaces: a
+  // player who made the file private keeps it so, and a save by root (run with the
+  // player's HOME) leaves it the player's. A link is looked through for them, to the file
+  // the player keeps elsewhere; nothing is written there. The file is made for its owner
+  // alone until it has them; a new one is the game user's, as the umask makes it.
+  struct stat like;
+  const bool replacesFile = stat(path.c_str(), &like) == 0 && S_ISREG(like.st_mode);
+  auto fill = [data, size, replacesFile, &like](int fd) {
+    if (!replacesFile && fstat(fd, &like) != 0) return std::string(std::strerror(errno));
+    const std::string failed = TakeOwnerAndBits(fd, like);
+    if (!failed.empty()) return failed;
     return WriteBytes(fd, data, size);
   };
   bool ok = WriteTemporaryBeside(path, replacesFile ? 0600 : 0644, fill, &tmp, &lockFd, &reason);
@@ -448,35 +492,42 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size, std
 
 FileRead ReadWholeFile(const std::string& path, size_t maxBytes, std::string* bytes, std::string* why) {
   bytes->clear();
+  // Opened without waiting, and judged by what was opened: a FIFO put at the name after a
+  // look would otherwise hold the start up for ever.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) {
+  if (fd < 0) {
+    const int err = errno;
+    if (why) *why = std::strerror(err);
     // Nothing there, or a file where a folder on the way should be: nothing to read
     // (the save that follows names what is in the way).
-    if (errno == ENOENT || errno == ENOTDIR) return FileRead::kMissing;
-    if (why) *why = std::strerror(errno);
+    if (err == ENOENT || err == ENOTDIR) return FileRead::kMissing;
+    // A socket, or a device that refuses to be opened, is no file rather than a damaged one.
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      if (why) *why = NotAFileReason(st);
+      return FileRead::kNotAFile;
+    }
     return FileRead::kFailed;
   }
-  if (!S_ISREG(st.st_mode)) {
-    if (why) *why = S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "it is not a regular file";
-    return FileRead::kNotAFile;
+  std::string reason;
+  FileRead result = FileRead::kRead;
+  if (fstat(fd, &st) != 0) {
+    reason = std::strerror(errno);
+    result = FileRead::kFailed;
+  } else if (!S_ISREG(st.st_mode)) {
+    reason = NotAFileReason(st);
+    result = FileRead::kNotAFile;
+  } else if (!(reason = ReadUpTo(fd, maxBytes + 1, bytes)).empty()) {
+    result = FileRead::kFailed;
   }
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    if (why) *why = std::strerror(errno);
-    return FileRead::kFailed;
-  }
-  char buf[4096];
-  size_t n;
-  while (bytes->size() <= maxBytes && (n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes->append(buf, n);
-  const bool failed = std::ferror(f) != 0;
-  const int err = errno;
-  std::fclose(f);
-  if (failed) {
-    if (why) *why = std::strerror(err);
-    return FileRead::kFailed;
-  }
-  if (bytes->size() > maxBytes + 1) bytes->resize(maxBytes + 1);
-  return FileRead::kRead;
+  close(fd);
+  if (why && result != FileRead::kRead) *why = reason;
+  return result;
+}
+
+bool IsSymbolicLink(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 bool KeepDamagedFile(const std::string& path, const std::string* judged, KeptCopy* kept, std::string* why) {

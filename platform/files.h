@@ -21,9 +21,16 @@ bool MakeDirectories(const std::string& path, std::string* why = nullptr);
 // folder is opened, followed or waited on. False on any failure, with the system's
 // reason in `why` when given: the old file is then untouched, except when only the
 // folder's sync failed, which leaves the new file in place but not sure to last. The
-// file keeps the permission bits of the file it replaces (a new one: 0644 less the
-// umask). A symbolic link at path is replaced by the file, and what it led to is not
-// written; its text goes to `replacedLink` (when given; "" when no link was replaced).
+// file keeps what the file it replaces has, looked at through a symbolic link at path
+// (the regular file it leads to): the owner and group where the game may give them (root
+// any, another user its own uid and a group it belongs to), and the permission bits
+// without setuid, setgid or sticky, with read and write for the owner always; under
+// another group than the old file's, the group's bits go and others get no more than the
+// old group had. A new file (nothing regular was there) is the game user's, 0644 less the
+// umask, read and write for the owner always. The temporary file is its owner's alone
+// until it has all that. A symbolic link at path is replaced by the file, and what it led
+// to is not written; its text goes to `replacedLink` (when given; "" when no link was
+// replaced).
 bool WriteFileAtomic(const std::string& path, const void* data, size_t size, std::string* why = nullptr,
                      std::string* replacedLink = nullptr);
 
@@ -38,9 +45,14 @@ bool RemoveLeftoverTemporaryFiles(const std::string& path, std::string* why);
 enum class FileRead { kRead, kMissing, kNotAFile, kFailed };
 
 // Reads at most maxBytes + 1 bytes of the file at path (so a file longer than any
-// valid one shows as longer). kMissing when nothing is there, kNotAFile for a folder
-// or device, kFailed with the reason in `why` for a file that cannot be read.
+// valid one shows as longer), following links. The name is opened without waiting and
+// what was opened is judged, so a FIFO there, even one swapped in at the last moment,
+// never holds the read. kMissing when nothing is there, kNotAFile for a folder, FIFO or
+// device, kFailed for a file that cannot be read; the reason goes to `why` for each.
 FileRead ReadWholeFile(const std::string& path, size_t maxBytes, std::string* bytes, std::string* why);
+
+// Whether path names a symbolic link (the name itself, not followed).
+bool IsSymbolicLink(const std::string& path);
 
 // How a player's file that cannot be used was kept.
 struct KeptCopy {
@@ -53,15 +65,18 @@ struct KeptCopy {
 // digits is left past it, the lowest free one), while the file stays at its name until a
 // save replaces it: a kill, a full disk or a power loss between the two leaves the
 // damaged file where it was, never nothing. A symbolic link's copy is a link with the
-// same text: nothing it leads to is linked or copied. A file's copy is a hard link where
-// the file has no other name and the file system allows one; else its bytes, written
-// with its permission bits and synced, for a file of at most 1 MiB. The folder is synced
-// after, and also when an earlier copy is found. An earlier copy is never replaced, and
-// one that is the same file, holds the same bytes or is a link of the same text is the
-// copy: no second is made. `judged` is what the caller read and found damaged (null when
-// it could not be read): a file that no longer begins with those bytes changed since
-// (another game saved over it), and counts as kept only where a copy of those bytes
-// stands. False with the reason in `why` when no copy could be made.
+// same text: nothing it leads to is linked or copied (so a link to what cannot be read,
+// a missing file, a FIFO, a folder, is kept too). A file's copy is a hard link where the
+// file has no other name and the file system allows one; else its bytes, for a file of
+// at most 1 MiB, written with the owner, group and bits a save over the file would keep
+// (see WriteFileAtomic: no one may read the copy who could not read the file) and
+// synced. The folder is synced after, and also when an earlier copy is found. An earlier
+// copy is never replaced, and one that is the same file, holds the same bytes or is a
+// link of the same text is the copy: no second is made. `judged` is what the caller read
+// and found damaged (null when it could not be read): a file that no longer begins with
+// those bytes changed since (another game saved over it), and counts as kept only where
+// a copy of those bytes stands. False with the reason in `why` when no copy could be
+// made.
 bool KeepDamagedFile(const std::string& path, const std::string* judged, KeptCopy* kept, std::string* why);
 
 // Tests only: called with "kept" once KeepDamagedFile's new copy is in place, with

@@ -525,4 +525,197 @@ TEST_F(PlayerFiles, WithoutAHardLinkTheDamagedBytesAreCopied) {
   }
 }
 
+
+// A group "nobody" is not in, so that a file's group tells apart from its owner's.
+constexpr gid_t kOtherGroup = 4242;
+
+// The owner, the group and the mode bits (setuid, setgid and sticky among them) of the
+// name itself, a link not followed.
+std::tuple<uid_t, gid_t, mode_t> OwnerOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+  EXPECT_TRUE(S_ISREG(st.st_mode)) << path << " is no file";
+  return {st.st_uid, st.st_gid, st.st_mode & 07777};
+}
+
+// The game run as root with the player's HOME (as sudo may leave it) saves over the
+// player's private files, the files themselves or through links to them, and leaves
+// them the player's: owner, group and bits, so that the player's next start reads them.
+TEST_F(PlayerFiles, ASaveByRootLeavesThePlayersFilesThePlayers) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root saves over a file another user owns";
+  ASSERT_EQ(mkdir("elsewhere", 0755), 0);
+  const std::tuple<uid_t, gid_t, mode_t> players{kNobody, kOtherGroup, 0600};
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "through links to the files" : "the files themselves");
+    ASSERT_EQ(system("rm -f Documents/Kelvamor/* elsewhere/*"), 0);
+    const std::tuple<std::string, std::string, std::vector<unsigned char>> files[] = {
+        {Menu(), "menu.inf", SettingsBytes(shippedSettings_)}, {CareerFile(), "career.inf", PlayedCareer()}};
+    for (const auto& [path, name, bytes] : files) {
+      const std::string file = linked ? home_.path() + "/elsewhere/" + name : path;
+      WriteAll(file, bytes);
+      ASSERT_EQ(chown(file.c_str(), kNobody, kOtherGroup), 0);
+      ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+      if (linked) {
+        ASSERT_EQ(symlink(file.c_str(), path.c_str()), 0);
+      }
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(LoadSettings());
+    EXPECT_TRUE(LoadCareer());
+    const std::string log = testing::internal::GetCapturedStdout();
+    SCOPED_TRACE(log);
+    EXPECT_EQ(OwnerOf(Menu()), players);
+    EXPECT_EQ(OwnerOf(CareerFile()), players);
+
+    // The player's next start, the folders given to the player and the files as the save
+    // left them.
+    const std::string menu = Menu(), career = CareerFile();
+    const auto savedMenu = OwnerOf(menu), savedCareer = OwnerOf(career);
+    auto asSaved = [&] {
+      (void)!chown(menu.c_str(), std::get<0>(savedMenu), std::get<1>(savedMenu));
+      (void)!chown(career.c_str(), std::get<0>(savedCareer), std::get<1>(savedCareer));
+    };
+    const ChildRun run = RunAsNobody(home_.path(), asSaved, [] {
+      std::printf("LoadSettings: %d\n", LoadSettings() ? 1 : 0);
+      const bool loaded = LoadCareer();
+      std::printf("LoadCareer: %d, cash %g\n", loaded ? 1 : 0, static_cast<double>(Career.Cash));
+    });
+    if (run.status == kCannotDropRoot) GTEST_SKIP() << CannotMakeReadOnly(run);
+    SCOPED_TRACE(run.out);
+    EXPECT_NE(run.out.find("LoadSettings: 1\nLoadCareer: 1, cash 4500\n"), std::string::npos);
+    EXPECT_EQ(run.out.find("cannot be read"), std::string::npos);
+  }
+}
+
+// A career its owner made unreadable (mode 000) is set aside once, and what the player
+// then plays is saved readable and writable by its owner: the next start reads it rather
+// than set it aside again with the whole season in it.
+TEST_F(PlayerFiles, AFileItsOwnerCouldNotReadIsSavedSoTheOwnerCan) {
+  WriteAll(CareerFile(), shippedCareer_);
+  const std::string career = CareerFile();
+  const std::vector<unsigned char> played = PlayedCareer();
+  ChildRun run = RunAsNobody(home_.path(), [&career] { chmod(career.c_str(), 0); }, [&played] {
+    std::printf("LoadCareer: %d\n", LoadCareer() ? 1 : 0);
+    std::memcpy(&Career, played.data(), sizeof Career);
+    std::printf("SaveCareer: %d\n", SaveCareer() ? 1 : 0);
+  });
+  if (run.status == kCannotDropRoot) GTEST_SKIP() << CannotMakeReadOnly(run);
+  {
+    SCOPED_TRACE(run.out);
+    EXPECT_NE(run.out.find("career.inf: " + career + " cannot be read (Permission denied); kept as " + career +
+                           ".damaged, the shipped copy is used\n"),
+              std::string::npos);
+    EXPECT_NE(run.out.find("LoadCareer: 1\nSaveCareer: 1\n"), std::string::npos);
+    EXPECT_EQ(std::get<2>(OwnerOf(career)), 0600u);
+  }
+  run = RunAsNobody(home_.path(), [] {}, [] {
+    const bool loaded = LoadCareer();
+    std::printf("LoadCareer: %d, cash %g\n", loaded ? 1 : 0, static_cast<double>(Career.Cash));
+  });
+  SCOPED_TRACE(run.out);
+  EXPECT_NE(run.out.find("LoadCareer: 1, cash 4500\n"), std::string::npos) << "what the player played is lost";
+  EXPECT_EQ(FolderNames(Folder()), (std::vector<std::string>{"career.inf", "career.inf.damaged"}));
+}
+
+// A damaged file's bytes copied (it has a second name, so no hard link of it is made) go
+// to no reader the file had not: the copy and the save after it are the file's owner's
+// and group's where the game may give them those; where it may not (the player's file is
+// of a group the player is not in), the group's bits go, and the others keep no more
+// than the file's group had.
+TEST_F(PlayerFiles, ADamagedFilesCopyHasNoReaderTheFileHadNot) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root gives a file a group its owner is not in";
+  ASSERT_EQ(mkdir("elsewhere", 0755), 0);
+  const std::vector<unsigned char> damaged = Text("seven b");
+  const std::string career = CareerFile(), menu = Menu(), elsewhere = home_.path() + "/elsewhere/";
+  WriteAll(career, damaged);
+  ASSERT_EQ(chown(career.c_str(), kNobody, kOtherGroup), 0);
+  ASSERT_EQ(chmod(career.c_str(), 0640), 0);
+  ASSERT_EQ(link(career.c_str(), (elsewhere + "career.inf").c_str()), 0);
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(LoadCareer());
+  std::string log = testing::internal::GetCapturedStdout();
+  {
+    SCOPED_TRACE("root's start: " + log);
+    EXPECT_NE(log.find("; kept as " + career + ".damaged, "), std::string::npos);
+    EXPECT_EQ(ReadAll(career + ".damaged"), damaged);
+    const std::tuple<uid_t, gid_t, mode_t> players{kNobody, kOtherGroup, 0640};
+    EXPECT_EQ(OwnerOf(career + ".damaged"), players) << "the copy";
+    EXPECT_EQ(OwnerOf(career), players) << "the save";
+  }
+
+  ASSERT_EQ(system("rm -f Documents/Kelvamor/* elsewhere/*"), 0);
+  struct Case {
+    std::string path, name;
+    mode_t mode, kept;
+  };
+  const Case cases[] = {{career, "career.inf", 0604, 0600}, {menu, "menu.inf", 0644, 0604}};
+  for (const Case& c : cases) WriteAll(c.path, damaged);
+  auto groupNotTheirs = [&] {
+    for (const Case& c : cases) {
+      (void)!chown(c.path.c_str(), kNobody, kOtherGroup);
+      chmod(c.path.c_str(), c.mode);
+      (void)!link(c.path.c_str(), (elsewhere + c.name).c_str());
+    }
+  };
+  const ChildRun run = RunAsNobody(home_.path(), groupNotTheirs, [] {
+    std::printf("LoadSettings: %d\n", LoadSettings() ? 1 : 0);
+    std::printf("LoadCareer: %d\n", LoadCareer() ? 1 : 0);
+  });
+  if (run.status == kCannotDropRoot) GTEST_SKIP() << CannotMakeReadOnly(run);
+  SCOPED_TRACE("the player's start: " + run.out);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ReadAll(c.path + ".damaged"), damaged);
+    const std::tuple<uid_t, gid_t, mode_t> own{kNobody, kNobody, c.kept};
+    EXPECT_EQ(OwnerOf(c.path + ".damaged"), own) << "the copy";
+    EXPECT_EQ(OwnerOf(c.path), own) << "the save";
+  }
+}
+
+// A player's file that is a link to what cannot be read now (a drive not mounted, a
+// FIFO, a folder, a device) is kept as a link, as a damaged file's link is, before the
+// shipped copy takes its place: once the drive is back the player finds the way to the
+// file beside it. A FIFO that is the file itself is passed over, as before.
+TEST_F(PlayerFiles, ALinkToNothingReadableIsKeptAsALink) {
+  ASSERT_EQ(mkfifo("fifo", 0644), 0);
+  ASSERT_EQ(mkdir("folder", 0755), 0);
+  const std::string at = home_.path() + "/";
+  const std::vector<unsigned char> shippedMenu = SettingsBytes(shippedSettings_);
+  const std::tuple<const char*, std::string, std::function<bool()>, std::vector<unsigned char>> cases[] = {
+      {"career.inf", at + "unmounted/career.inf", LoadCareer, shippedCareer_},
+      {"career.inf", at + "fifo", LoadCareer, shippedCareer_},
+      {"career.inf", at + "folder", LoadCareer, shippedCareer_},
+      {"career.inf", "/dev/null", LoadCareer, shippedCareer_},
+      {"menu.inf", at + "unmounted/menu.inf", LoadSettings, shippedMenu},
+      {"menu.inf", at + "fifo", LoadSettings, shippedMenu}};
+  for (const auto& [name, target, load, shipped] : cases) {
+    SCOPED_TRACE(std::string(name) + " leads to " + target);
+    ASSERT_EQ(system("rm -f Documents/Kelvamor/*"), 0);
+    const std::string path = home_.Kelvamor(name);
+    ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(load());
+    const std::string log = testing::internal::GetCapturedStdout();
+    SCOPED_TRACE(log);
+    EXPECT_NE(log.find(std::string(name) + ": " + path + " cannot be read through its link ("), std::string::npos);
+    EXPECT_NE(log.find("; kept as " + path + ".damaged, the shipped copy is used\n"), std::string::npos);
+    char text[256] = {};
+    EXPECT_GT(readlink((path + ".damaged").c_str(), text, sizeof text - 1), 0);
+    EXPECT_EQ(text, target);
+    OwnerOf(path);
+    EXPECT_EQ(ReadAll(path), shipped);
+  }
+
+  ASSERT_EQ(system("rm -f Documents/Kelvamor/*"), 0);
+  ASSERT_EQ(mkfifo(CareerFile().c_str(), 0644), 0);
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(LoadCareer());
+  const std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_NE(log.find("career.inf: " + CareerFile() +
+                     " cannot be read: it is not a regular file; the shipped copy is used\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(FolderNames(Folder()), std::vector<std::string>{"career.inf"});
+}
+
 }  // namespace

@@ -7,8 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/crt_rand.h"
@@ -82,19 +85,26 @@ TEST_F(ScratchHome, MakeDirectoriesAndAtomicWrites) {
   EXPECT_STREQ(buf, "hi");
   EXPECT_NE(access((file + ".tmp").c_str(), F_OK), 0);
   // A save keeps the readers the file had: a player's private file stays private, and a
-  // new one is as the umask makes it.
+  // new one is as the umask makes it. Its owner can always read and write it, and no
+  // save makes a program of it (setuid, setgid) or pins it to its folder (sticky).
   const mode_t mask = umask(022);
   struct stat st {};
   ASSERT_TRUE(WriteFileAtomic(deep + "/new.bin", "new", 3));
   ASSERT_EQ(stat((deep + "/new.bin").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0644u);
-  for (const mode_t mode : {0600u, 0640u, 0664u}) {
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  umask(0277);
+  ASSERT_TRUE(WriteFileAtomic(deep + "/private.bin", "new", 3));
+  ASSERT_EQ(stat((deep + "/private.bin").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  umask(mask);
+  const std::pair<mode_t, mode_t> keeps[] = {{0600, 0600}, {0640, 0640}, {0664, 0664}, {0000, 0600},
+                                            {0444, 0644}, {04455, 0655}, {02155, 0755}, {01055, 0655}};
+  for (const auto& [mode, kept] : keeps) {
     ASSERT_EQ(chmod(file.c_str(), mode), 0);
     ASSERT_TRUE(WriteFileAtomic(file, "again", 5));
     ASSERT_EQ(stat(file.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, mode);
+    EXPECT_EQ(st.st_mode & 07777, kept) << "saved over a file of mode " << std::oct << mode;
   }
-  umask(mask);
   // A file where the folder should be: the write fails and says so.
   EXPECT_FALSE(WriteFileAtomic(file + "/inside", "x", 1));
   EXPECT_FALSE(MakeDirectories(file + "/sub"));
@@ -232,6 +242,51 @@ TEST_F(ScratchHome, AFileReachedFromElsewhereIsKeptWithoutAnotherNameOrReader) {
   for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
   EXPECT_EQ(names, std::vector<std::string>{"career.inf"}) << "no copy and no temporary file is left";
   EXPECT_EQ(lstatOf(outside).st_nlink, 2u);
+}
+
+// A read never waits on a FIFO: one at the name, or at the end of a link, is reported as
+// no file; and one that another process swaps in at the name over and over, between any
+// two steps of the read, never holds it either.
+TEST_F(ScratchHome, AReadIsNeverHeldByAFifo) {
+  const std::string name = dir_ + "/career.inf", file = dir_ + "/file", fifo = dir_ + "/fifo";
+  const std::string linked = dir_ + "/link", swap = dir_ + "/swap";
+  ASSERT_TRUE(WriteFileAtomic(file, "career", 6));
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  ASSERT_EQ(symlink(fifo.c_str(), linked.c_str()), 0);
+  ASSERT_EQ(link(file.c_str(), name.c_str()), 0);
+  std::fflush(stdout);
+  const pid_t swapper = fork();
+  if (swapper == 0) {
+    for (bool toFifo = true;; toFifo = !toFifo) {
+      unlink(swap.c_str());
+      if (link((toFifo ? fifo : file).c_str(), swap.c_str()) != 0 || rename(swap.c_str(), name.c_str()) != 0) _exit(1);
+    }
+  }
+  constexpr int kHeld = 90, kWrongResult = 91, kNoSwapSeen = 92;
+  const pid_t reader = fork();
+  if (reader == 0) {
+    alarm(5);  // a read held by a FIFO ends here
+    std::string bytes, why;
+    if (ReadWholeFile(fifo, 100, &bytes, &why) != FileRead::kNotAFile) _exit(kWrongResult);
+    if (ReadWholeFile(linked, 100, &bytes, &why) != FileRead::kNotAFile) _exit(kWrongResult);
+    int files = 0, fifos = 0;
+    for (int i = 0; i < 20000; ++i) {
+      const FileRead read = ReadWholeFile(name, 100, &bytes, &why);
+      if (read == FileRead::kRead && bytes == "career") ++files;
+      else if (read == FileRead::kNotAFile) ++fifos;
+      else _exit(kWrongResult);
+    }
+    _exit(files > 0 && fifos > 0 ? 0 : kNoSwapSeen);
+  }
+  int status = 0;
+  waitpid(reader, &status, 0);
+  kill(swapper, SIGKILL);
+  waitpid(swapper, nullptr, 0);
+  const int result = WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status) == SIGALRM ? kHeld : -1;
+  EXPECT_NE(result, kHeld) << "a read waited on the FIFO";
+  EXPECT_NE(result, kWrongResult) << "a read took the FIFO for a file, or a file for nothing";
+  EXPECT_NE(result, kNoSwapSeen) << "the swaps never showed: the race was not run";
+  EXPECT_EQ(result, 0);
 }
 
 TEST(RuntimeRand, FollowsTheRuntimeRecurrencePerThread) {
