@@ -493,8 +493,9 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size, std
 FileRead ReadWholeFile(const std::string& path, size_t maxBytes, std::string* bytes, std::string* why) {
   bytes->clear();
   // Opened without waiting, and judged by what was opened: a FIFO put at the name after a
-  // look would otherwise hold the start up for ever.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // look would otherwise hold the start up for ever, and a terminal there must not become
+  // the game's.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   struct stat st;
   if (fd < 0) {
     const int err = errno;
