@@ -444,8 +444,16 @@ bool MakeDirectories(const std::string& path, std::string* why) {
     pos = path.find('/', pos + 1);
     partial = path.substr(0, pos);
     if (partial.empty()) continue;
-    if (mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST)
+    if (mkdir(partial.c_str(), 0755) == 0) {
+      // A folder made by root (a start with sudo that keeps the player's HOME) belongs to
+      // whoever owns the folder it is made in, or the player could save nothing into it
+      // again. Never followed: a link put in its place meanwhile is changed itself.
+      struct stat parent;
+      if (geteuid() == 0 && stat(FolderOf(partial).c_str(), &parent) == 0)
+        (void)!fchownat(AT_FDCWD, partial.c_str(), parent.st_uid, parent.st_gid, AT_SYMLINK_NOFOLLOW);
+    } else if (errno != EEXIST) {
       return Fail(why, partial + ": " + std::strerror(errno));
+    }
   }
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return Fail(why, path + ": " + std::strerror(errno));

@@ -10,7 +10,8 @@ namespace platform {
 // $HOME/Documents; created when missing. Empty when there is no HOME at all.
 std::string DocumentsFolder();
 
-// mkdir -p; true when the folder exists afterwards. On failure `why` (when given) says
+// mkdir -p; true when the folder exists afterwards. A folder that root makes belongs to
+// the owner and group of the folder it is made in. On failure `why` (when given) says
 // which part of the path is in the way and how.
 bool MakeDirectories(const std::string& path, std::string* why = nullptr);
 

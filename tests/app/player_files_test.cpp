@@ -585,6 +585,19 @@ TEST_F(PlayerFiles, ASaveByRootLeavesThePlayersFilesThePlayers) {
     EXPECT_NE(run.out.find("LoadSettings: 1\nLoadCareer: 1, cash 4500\n"), std::string::npos);
     EXPECT_EQ(run.out.find("cannot be read"), std::string::npos);
   }
+
+  // A first start as root makes the folders: they are the player's, who owns the home.
+  ASSERT_EQ(system("rm -rf Documents elsewhere"), 0);
+  ASSERT_EQ(chown(home_.path().c_str(), kNobody, kOtherGroup), 0);
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(LoadCareer());
+  testing::internal::GetCapturedStdout();
+  for (const std::string& folder : {home_.path() + "/Documents", Folder()}) {
+    struct stat st {};
+    ASSERT_EQ(lstat(folder.c_str(), &st), 0) << folder;
+    EXPECT_EQ(st.st_uid, kNobody) << folder;
+    EXPECT_EQ(st.st_gid, kOtherGroup) << folder;
+  }
 }
 
 // A career its owner made unreadable (mode 000) is set aside once, and what the player
