@@ -101,6 +101,7 @@ void CSampleCar::Create(neSimulation* simulator, const neVector3* position,
   }
   gear = 0;
   shiftTimer = 0.0f;
+  engineTopTicks = 0.0f;
   crashSoundTimer = 0.0f;
   velocity = neV3(0.0f, 0.0f, 0.0f);
 }

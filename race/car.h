@@ -125,6 +125,7 @@ class CSampleCar {
   float engineLoad = 0.0f;        // -1..1, eased throttle response; the HUD's second dial
   int32_t gear = 0;               // -1 reverse, 0 neutral, 1-6
   float shiftTimer = 0.0f;        // 1 after a shift, falls to 0
+  float engineTopTicks = 0.0f;    // ticks the engine has run at its top, drive engaged
 
   // Wheels.
   float steerAngle[2] = {};             // eased angles of wheels 0 and 1, radians

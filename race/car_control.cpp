@@ -89,11 +89,17 @@ float GearRatio(int gear) {
 }
 
 int AutomaticGear(int gear, float speed, float throttle, float brake, bool countdown,
-                  bool opponent) {
+                  bool opponent, bool engineAtTop) {
   if (throttle > 0.1f && brake < 0.1f && !countdown) {
     if (gear < 1) gear = 1;
-    // Each rule only raises (then only lowers) the gear, so one call may jump gears.
     const float up[4] = {10.0f, 16.5f, 23.3f, 28.3f};
+    // First gear tops out at a wheel speed of about 10.2, a hair over its upshift speed,
+    // and up a steep climb the lorry held 9.9 at the engine's top for the whole climb.
+    // An engine held at its top asks for the next gear as that speed would, once the
+    // lorry runs within tyre slip of it: wheels spinning further short of it (on grass,
+    // over a crest) would only fall back out of the next gear.
+    if (engineAtTop && gear <= 4 && speed >= kEngineTopShiftShare * up[gear - 1]) ++gear;
+    // Each rule only raises (then only lowers) the gear, so one call may jump gears.
     for (int i = 0; i < 4; ++i)
       if (speed >= up[i] && gear < i + 2) gear = i + 2;
     const float down[4] = {9.0f, 14.5f, 20.3f, 24.3f};
@@ -188,7 +194,8 @@ void CSampleCar::Control(neRigidBodyController* controller) {
   if (manualGearbox == 0) {
     if (shiftTimer <= 0.0f) {
       const int before = gear;
-      gear = AutomaticGear(gear, speed, throttle, brake, countdown, carIndex != 0);
+      gear = AutomaticGear(gear, speed, throttle, brake, countdown, carIndex != 0,
+                           engineTopTicks >= kEngineTopShiftTicks);
       if (gear != before) {
         shiftTimer = 1.0f;
         clutch = 0.0f;
@@ -218,6 +225,10 @@ void CSampleCar::Control(neRigidBodyController* controller) {
   // 6. Engine.
   float c = 0.0f;
   const float W = RunEngine(this, r, dt, &c);
+  // At its top the clutch's pull drops the engine a little below between substeps, the
+  // further the longer they are (2 % at 15 frames a second): a band, not the top itself.
+  const bool held = engineSpeed >= kEngineTopBand * kTopEngineSpeed && clutch >= 1.0f && throttle > 0.1f;
+  engineTopTicks = held ? engineTopTicks + dt : 0.0f;
 
   // 7. Steering geometry.
   float target0, target1;

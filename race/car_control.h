@@ -11,6 +11,15 @@ class CSampleCar;
 // Engine model constants: speeds in engine units (rpm / 6).
 constexpr float kIdleEngineSpeed = 125.0f;
 constexpr float kTopEngineSpeed = 831.165f;
+// Ticks the engine must run at its top (within the band's share of it), clutch home
+// and throttle down, before the automatic gearbox takes it for the next gear's speed:
+// on the flat the lorry passes the upshift speed within them, so only a climb that
+// holds it there shifts by it.
+constexpr float kEngineTopBand = 0.97f;
+constexpr float kEngineTopShiftTicks = 100.0f;
+// ... and only at this share of its upshift speed or above: tyre slip at the top in
+// first leaves the lorry at 9.87-9.97 up a climb, at 9.5 pulling away from the grid.
+constexpr float kEngineTopShiftShare = 0.97f;
 constexpr float kEngineInertia = 280.0f;
 constexpr float kEngineScale = 1.875f;
 constexpr float kFinalDrive = 24.0f;
@@ -40,10 +49,11 @@ constexpr float LateralPullPerGrip() {
 float GearRatio(int gear);
 
 // The automatic gearbox's choice, taken only while the shift timer is out: with the
-// throttle down (and the race started) up- and downshifts by speed, with the brake at
-// a standstill reverse, and opponents in first during the countdown.
+// throttle down (and the race started) up- and downshifts by speed, and up from an
+// engine held at its top (engineAtTop), with the brake at a standstill reverse, and
+// opponents in first during the countdown.
 int AutomaticGear(int gear, float speed, float throttle, float brake, bool countdown,
-                  bool opponent);
+                  bool opponent, bool engineAtTop);
 
 // The target angles of wheels 0 and 1 for a steering angle a (radians, + left): the
 // wheel on the inside of the turn turns further, so both roll around one centre.

@@ -28,21 +28,30 @@ bool CurvesLoaded() {
 
 bool Finite(const neVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-TEST(VehicleController, AutomaticGearboxShiftsByRoadSpeedOnlyUnderThrottle) {
-  EXPECT_EQ(AutomaticGear(1, 12.0f, 1.0f, 0.0f, false, false), 2);
-  EXPECT_EQ(AutomaticGear(3, 9.0f, 0.0f, 0.0f, false, false), 3) << "no downshift off the throttle";
-  EXPECT_EQ(AutomaticGear(3, 8.0f, 1.0f, 0.0f, false, false), 1) << "downshifts under throttle";
-  EXPECT_EQ(AutomaticGear(3, 9.0f, 1.0f, 0.0f, false, false), 2) << "9 is not below 9";
-  EXPECT_EQ(AutomaticGear(1, 30.0f, 1.0f, 0.0f, false, false), 5) << "one decision may jump gears";
-  EXPECT_EQ(AutomaticGear(5, 30.0f, 1.0f, 0.0f, false, false), 5) << "never sixth";
-  EXPECT_EQ(AutomaticGear(0, 0.0f, 1.0f, 0.0f, false, false), 1) << "neutral pulls away in first";
-  EXPECT_EQ(AutomaticGear(4, 24.0f, 1.0f, 0.0f, false, false), 4) << "between the two thresholds";
-  EXPECT_EQ(AutomaticGear(2, 0.4f, 0.0f, 0.5f, false, false), -1) << "the brake at a standstill reverses";
-  EXPECT_EQ(AutomaticGear(2, 0.6f, 0.0f, 0.5f, false, false), 2) << "still rolling";
-  EXPECT_EQ(AutomaticGear(-1, 3.0f, 1.0f, 0.0f, false, false), 1) << "the throttle alone leaves reverse";
-  EXPECT_EQ(AutomaticGear(-1, 3.0f, 1.0f, 0.5f, false, false), -1) << "throttle with brake stays";
-  EXPECT_EQ(AutomaticGear(0, 0.0f, 1.0f, 0.0f, true, false), 0) << "the countdown takes no decision";
-  EXPECT_EQ(AutomaticGear(0, 0.0f, 0.0f, 1.0f, true, true), 1) << "opponents wait in first";
+TEST(VehicleController, AutomaticGearboxShiftsByRoadSpeedAndEngineTopOnlyUnderThrottle) {
+  EXPECT_EQ(AutomaticGear(1, 12.0f, 1.0f, 0.0f, false, false, false), 2);
+  EXPECT_EQ(AutomaticGear(3, 9.0f, 0.0f, 0.0f, false, false, false), 3) << "no downshift off the throttle";
+  EXPECT_EQ(AutomaticGear(3, 8.0f, 1.0f, 0.0f, false, false, false), 1) << "downshifts under throttle";
+  EXPECT_EQ(AutomaticGear(3, 9.0f, 1.0f, 0.0f, false, false, false), 2) << "9 is not below 9";
+  EXPECT_EQ(AutomaticGear(1, 30.0f, 1.0f, 0.0f, false, false, false), 5) << "one decision may jump gears";
+  EXPECT_EQ(AutomaticGear(5, 30.0f, 1.0f, 0.0f, false, false, false), 5) << "never sixth";
+  EXPECT_EQ(AutomaticGear(0, 0.0f, 1.0f, 0.0f, false, false, false), 1) << "neutral pulls away in first";
+  EXPECT_EQ(AutomaticGear(4, 24.0f, 1.0f, 0.0f, false, false, false), 4) << "between the two thresholds";
+  EXPECT_EQ(AutomaticGear(2, 0.4f, 0.0f, 0.5f, false, false, false), -1) << "the brake at a standstill reverses";
+  EXPECT_EQ(AutomaticGear(2, 0.6f, 0.0f, 0.5f, false, false, false), 2) << "still rolling";
+  EXPECT_EQ(AutomaticGear(-1, 3.0f, 1.0f, 0.0f, false, false, false), 1) << "the throttle alone leaves reverse";
+  EXPECT_EQ(AutomaticGear(-1, 3.0f, 1.0f, 0.5f, false, false, false), -1) << "throttle with brake stays";
+  EXPECT_EQ(AutomaticGear(0, 0.0f, 1.0f, 0.0f, true, false, false), 0) << "the countdown takes no decision";
+  EXPECT_EQ(AutomaticGear(0, 0.0f, 0.0f, 1.0f, true, true, false), 1) << "opponents wait in first";
+  // An engine held at its top: the next gear, within tyre slip of its upshift speed.
+  EXPECT_EQ(AutomaticGear(1, 9.99f, 1.0f, 0.0f, false, false, true), 2) << "first gear's top, up a climb";
+  EXPECT_EQ(AutomaticGear(1, 9.75f, 1.0f, 0.0f, false, false, true), 2) << "2.5 % short of 10";
+  EXPECT_EQ(AutomaticGear(1, 9.5f, 1.0f, 0.0f, false, false, true), 1) << "wheels spinning: stays";
+  EXPECT_EQ(AutomaticGear(3, 22.7f, 1.0f, 0.0f, false, false, true), 4) << "third's top";
+  EXPECT_EQ(AutomaticGear(3, 21.0f, 1.0f, 0.0f, false, false, true), 3) << "third, spinning";
+  EXPECT_EQ(AutomaticGear(5, 30.0f, 1.0f, 0.0f, false, false, true), 5) << "never sixth at the top";
+  EXPECT_EQ(AutomaticGear(1, 9.99f, 0.0f, 0.0f, false, false, true), 1) << "not off the throttle";
+  EXPECT_EQ(AutomaticGear(1, 9.99f, 1.0f, 0.0f, true, false, true), 1) << "not in the countdown";
   EXPECT_EQ(GearRatio(0), GearRatio(1));
   EXPECT_LT(GearRatio(-1), 0.0f);
   EXPECT_EQ(GearRatio(6), 0.35f);

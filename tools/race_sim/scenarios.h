@@ -44,3 +44,6 @@ float SteerAt(const neVector3& target);
 // The roadside objects: at rest until a lorry comes near, knocked and scored once,
 // asleep again once left (scenario_objects.cpp).
 ScenarioResult ObjectsScenario(const RaceSessionOptions& options);
+// The race's longest climb from a standstill at its foot on the automatic gearbox
+// (scenario_climb.cpp).
+ScenarioResult ClimbScenario(const RaceSessionOptions& options);
