@@ -195,8 +195,8 @@ TEST(RaceResultsOrder, TheFinishedRaceIsReadFromTheCarsAndTheRaceLength) {
   for (CSampleCar& car : RaceCars) car.ClearRaceState();
 }
 
-// Every race of the career, one lap with the player on the autopilot at 30 frames a
-// second, run on by the race rules for the two seconds the race screen stays after the
+// Every race of the career twice, with two draws of the opponents, one lap with the
+// player on the autopilot at 30 frames a second, run on by the race rules for the two seconds the race screen stays after the
 // player's finish, when the opponents still drive and count laps; then ranked as the
 // results screen ranks it. The opponents that crossed the line in an update before the
 // player's stand above it in that order, the place the race booked (and the
@@ -207,10 +207,11 @@ TEST(RaceResultsRace, TheTableFollowsTheOrderTheLorriesCrossedTheLine) {
   const int64_t finishScreenFrames = static_cast<int64_t>(kFinishScreenDelay / frameSeconds) + 1;
   const int64_t limit = static_cast<int64_t>(400.0f / frameSeconds);
   int crossedDuringFinish = 0, crossedJustBefore = 0, lostToProgress = 0;
-  for (int race = 1; race <= 24; ++race) {
+  for (int run = 0; run < 48; ++run) {
+    const int race = 1 + run % 24;
     RaceSessionOptions options;
     options.race = race;
-    options.seed = static_cast<uint32_t>(race);
+    options.seed = static_cast<uint32_t>(run + 1);
     options.frameSeconds = frameSeconds;
     ASSERT_TRUE(OpenRaceSession(options)) << "race " << race;
     RaceStatus.RaceLaps.store(1);
@@ -272,9 +273,10 @@ TEST(RaceResultsRace, TheTableFollowsTheOrderTheLorriesCrossedTheLine) {
   for (CSampleCar& car : RaceCars) car.ClearRaceState();
   RaceStatus.RaceLaps.store(kRaceLaps);
   // The sample holds what the rule is for: lorries crossing while the finish screen came
-  // up, and ones that crossed just before the player with little progress to show.
+  // up, and one that crossed before the player with too little progress in its new lap
+  // to rank above it by progress (rare: one race of the 48).
   EXPECT_GT(crossedDuringFinish, 0);
-  EXPECT_GT(crossedJustBefore, 0);
+  EXPECT_GT(lostToProgress, 0);
   std::printf("crossed during the finish screen %d, within 0.1 s before the player %d, progress place short %d\n",
               crossedDuringFinish, crossedJustBefore, lostToProgress);
 }
