@@ -1,4 +1,4 @@
-// The race's longest climb taken from a standstill at its foot with the automatic
+// The race's steepest climb taken from a standstill at its foot with the automatic
 // gearbox: a lorry whose engine runs at its top in first gear short of the upshift
 // speed must still leave first, and without shifting back and forth.
 #include <cmath>
@@ -24,19 +24,6 @@ constexpr int kDownshiftLimit = 1;
 
 int FramesFor(const RaceSessionOptions& o, float seconds) {
   return static_cast<int>(seconds / o.frameSeconds + 0.5f);
-}
-
-int NearestWaypoint(const neVector3& p) {
-  int nearest = 0;
-  float best = 1e30f;
-  for (int i = 0; i <= WaypointLastIndex; ++i) {
-    const float dx = WaypointTable[i].x - p.x, dz = WaypointTable[i].z - p.z;
-    if (dx * dx + dz * dz < best) {
-      best = dx * dx + dz * dz;
-      nearest = i;
-    }
-  }
-  return nearest;
 }
 
 // The steepest stretch of path of the climb's length: its foot already on the grade,

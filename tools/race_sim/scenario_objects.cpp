@@ -128,19 +128,6 @@ struct RestWatch {
   }
 };
 
-int NearestWaypoint(const neVector3& p) {
-  int nearest = 0;
-  float best = 1e30f;
-  for (int i = 0; i <= WaypointLastIndex; ++i) {
-    const float d = HorizontalDistanceSq(p, neV3(WaypointTable[i].x, 0.0f, WaypointTable[i].z));
-    if (d < best) {
-      best = d;
-      nearest = i;
-    }
-  }
-  return nearest;
-}
-
 // The first object with bodies whose nearest waypoint lies the run-up or more ahead.
 int PickTarget() {
   const int n = WaypointLastIndex + 1;

@@ -244,10 +244,7 @@ bool OpenParked(const RaceSessionOptions& o) {
   return true;
 }
 
-float FollowPathAngle(int index) {
-  const CSampleCar& car = RaceCars[index];
-  if (!car.body || WaypointLastIndex < 1) return 0.0f;
-  const neVector3 p = car.Position();
+int NearestWaypoint(const neVector3& p) {
   int nearest = 0;
   float best = 1e30f;
   for (int i = 0; i <= WaypointLastIndex; ++i) {
@@ -258,6 +255,14 @@ float FollowPathAngle(int index) {
       nearest = i;
     }
   }
+  return nearest;
+}
+
+float FollowPathAngle(int index) {
+  const CSampleCar& car = RaceCars[index];
+  if (!car.body || WaypointLastIndex < 1) return 0.0f;
+  const neVector3 p = car.Position();
+  const int nearest = NearestWaypoint(p);
   const Waypoint& t = WaypointTable[(nearest + kLookAhead) % (WaypointLastIndex + 1)];
   const neVector3 toTarget = neV3(t.x - p.x, 0.0f, t.z - p.z);
   const float aim = WrapAngle(std::atan2(-toTarget.z, toTarget.x) - Heading(car));

@@ -29,6 +29,8 @@ extern const int kUprightScenarioCount;
 extern const Scenario kKeyScenarios[];
 extern const int kKeyScenarioCount;
 
+// The waypoint nearest to a point, across the ground.
+int NearestWaypoint(const neVector3& p);
 // The test-only path follower: the wheel angle (radians, -0.55..0.55) that steers a
 // car along the race path from the waypoint it is nearest to, by the opponents' law.
 float FollowPathAngle(int car);
@@ -44,6 +46,6 @@ float SteerAt(const neVector3& target);
 // The roadside objects: at rest until a lorry comes near, knocked and scored once,
 // asleep again once left (scenario_objects.cpp).
 ScenarioResult ObjectsScenario(const RaceSessionOptions& options);
-// The race's longest climb from a standstill at its foot on the automatic gearbox
+// The race's steepest climb from a standstill at its foot on the automatic gearbox
 // (scenario_climb.cpp).
 ScenarioResult ClimbScenario(const RaceSessionOptions& options);
