@@ -3,7 +3,6 @@
 // speed must still leave first, and without shifting back and forth.
 #include <cmath>
 
-#include "app/controls.h"
 #include "race/car.h"
 #include "race/waypoints.h"
 #include "tools/race_sim/scenarios.h"
@@ -22,10 +21,6 @@ constexpr float kFirstGearLimit = 5.0f;
 constexpr int kShiftLimit = 6;
 constexpr int kDownshiftLimit = 1;
 
-int FramesFor(const RaceSessionOptions& o, float seconds) {
-  return static_cast<int>(seconds / o.frameSeconds + 0.5f);
-}
-
 // The steepest stretch of path of the climb's length: its foot already on the grade,
 // so that the lorry pulls away uphill. Not across the start line, so that the lorry
 // reaches the foot by driving on from the grid.
@@ -39,12 +34,6 @@ void FindClimb(int* foot, float* rise) {
       *foot = i;
     }
   }
-}
-
-void Drive(float throttle, float brake, float steer) {
-  RaceControls.accelerator = throttle;
-  RaceControls.brake = brake;
-  RaceControls.steer = steer;
 }
 
 }  // namespace

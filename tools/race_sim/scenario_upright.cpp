@@ -34,10 +34,6 @@ constexpr float kRideHeight = 1.0f;       // body centre above the ground on its
 
 ScenarioResult Failed(const std::string& why) { return ScenarioResult{false, why}; }
 
-int FramesFor(const RaceSessionOptions& o, float seconds) {
-  return static_cast<int>(seconds / o.frameSeconds + 0.5f);
-}
-
 CSampleCar& Player() { return RaceCars[0]; }
 
 float UpY() { return Player().body->GetRotationMatrix().col[1].y; }

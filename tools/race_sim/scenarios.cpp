@@ -17,10 +17,6 @@ namespace {
 constexpr float kParkDistance = 40.0f;
 constexpr int kLookAhead = 3;  // waypoints (7 units apart) ahead of the nearest
 
-int FramesFor(const RaceSessionOptions& o, float seconds) {
-  return static_cast<int>(seconds / o.frameSeconds + 0.5f);
-}
-
 CSampleCar& Player() { return RaceCars[0]; }
 
 float Heading(const CSampleCar& car) {
@@ -52,12 +48,6 @@ void ParkOpponents() {
   }
 }
 
-
-void Drive(float throttle, float brake, float steer) {
-  RaceControls.accelerator = throttle;
-  RaceControls.brake = brake;
-  RaceControls.steer = steer;
-}
 
 // Full throttle along the path until the player's lorry runs at speed; false when it
 // does not within the given seconds.
@@ -236,6 +226,16 @@ ScenarioResult Brake(const RaceSessionOptions& o) {
 }
 
 }  // namespace
+
+int FramesFor(const RaceSessionOptions& o, float seconds) {
+  return static_cast<int>(seconds / o.frameSeconds + 0.5f);
+}
+
+void Drive(float throttle, float brake, float steer) {
+  RaceControls.accelerator = throttle;
+  RaceControls.brake = brake;
+  RaceControls.steer = steer;
+}
 
 bool OpenParked(const RaceSessionOptions& o) {
   if (!OpenRaceSession(o)) return false;

@@ -29,6 +29,10 @@ extern const int kUprightScenarioCount;
 extern const Scenario kKeyScenarios[];
 extern const int kKeyScenarioCount;
 
+// Frames of the session's frame time in that many seconds, rounded.
+int FramesFor(const RaceSessionOptions& o, float seconds);
+// The player's pedals and steering control (-1..1) for the frames that follow.
+void Drive(float throttle, float brake, float steer);
 // The waypoint nearest to a point, across the ground.
 int NearestWaypoint(const neVector3& p);
 // The test-only path follower: the wheel angle (radians, -0.55..0.55) that steers a
