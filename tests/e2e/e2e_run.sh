@@ -6,7 +6,8 @@
 # empty $game, sources game_keys.sh, and on exit ends a game still running and removes
 # $work.
 #
-#   KELVAMOR_E2E_SHOTS=DIR        keeps screenshots in DIR
+#   KELVAMOR_E2E_SHOTS=DIR        keeps screenshots in DIR, and the game's output
+#                                 (game.log)
 #   KELVAMOR_E2E_LIMIT=SECONDS    whole-run limit (default 1200)
 #   KELVAMOR_E2E_BUILD=FOLDER     the build folder in the worktree whose game and base/
 #                                 run (default build; the thread sanitizer lane's is
@@ -58,6 +59,8 @@ e2e_cleanup() {
       wait "$game" 2>/dev/null || true
     fi
   fi
+  # The whole output, pose lines and all, outlives a failed run where shots are kept.
+  [ -z "${KELVAMOR_E2E_SHOTS:-}" ] || cp "$log" "$shots/game.log" 2>/dev/null || true
   rm -rf "$work"
 }
 trap e2e_cleanup EXIT

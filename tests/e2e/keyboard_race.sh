@@ -69,7 +69,14 @@ line=$(grep "^key_player " "$player_out" | tail -1)
 recoveries=$(sed -n 's/.* recoveries=\([0-9]*\).*/\1/p' <<<"$line")
 best=$(sed -n 's/.* best_lap=\([0-9.]*\).*/\1/p' <<<"$line")
 mark=$(sed -n 's/.* autopilot_best_lap=\([0-9.]*\).*/\1/p' <<<"$line")
-[ "$recoveries" = "0" ] || e2e_fail "the game put the lorry back on the road $recoveries times"
+if [ "$recoveries" != "0" ]; then
+  # The way to the first putting back, every 10th pose of the 15 s before it: the
+  # failure's tail shows only the poses after the finish.
+  echo "keyboard_race: the poses before the first putting back:"
+  awk '/^pose / { p[++n] = $0; if (!at && $0 ~ / finished=0 / && $0 !~ / recoveries=0$/) at = n }
+       END { for (i = at - 570; i <= at; i++) if (i > 0 && ((at - i) % 10 == 0 || at - i < 5)) print p[i] }' "$log"
+  e2e_fail "the game put the lorry back on the road $recoveries times"
+fi
 awk -v b="$best" -v a="$mark" 'BEGIN { exit !(a > 0 && b > 0 && b <= 1.2 * a) }' ||
   e2e_fail "best lap $best s against the autopilot's $mark s"
 wait_line "screen 34" 120

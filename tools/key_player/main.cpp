@@ -235,7 +235,15 @@ int main(int argc, char** argv) {
     if (releasedAt >= 0.0) driver.FeelFrame(static_cast<float>(frameNow));
     // Past the line the keys are let go and the lorry rolls where it will: the game may
     // put it back then, and that is not the player's.
-    if (!p.finished && p.recoveries > maxRecoveries) maxRecoveries = p.recoveries;
+    if (!p.finished && p.recoveries > maxRecoveries) {
+      maxRecoveries = p.recoveries;
+      // Where it went wrong, from the pose before: a failed run says where to look.
+      std::printf("key_player: put back on the road (lap %d) from x=%.1f z=%.1f at speed %.1f, wheel %.2f, "
+                  "keys %s%s%s%s, %d poses unread\n",
+                  pose.lap, pose.x, pose.z, pose.speed, pose.steer, sent[0] ? "U" : "-", sent[1] ? "D" : "-",
+                  sent[2] ? "L" : "-", sent[3] ? "R" : "-", behind);
+      std::fflush(stdout);
+    }
     const int timed = lag.Presses();
     lag.Pose(poses, p.steer);
     if (lag.Presses() != timed) driver.FeelLag(std::min(lag.Frames() * static_cast<float>(frameNow), kMostLag));
