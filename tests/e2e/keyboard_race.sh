@@ -70,8 +70,8 @@ recoveries=$(sed -n 's/.* recoveries=\([0-9]*\).*/\1/p' <<<"$line")
 best=$(sed -n 's/.* best_lap=\([0-9.]*\).*/\1/p' <<<"$line")
 mark=$(sed -n 's/.* autopilot_best_lap=\([0-9.]*\).*/\1/p' <<<"$line")
 if [ "$recoveries" != "0" ]; then
-  # The way to the first putting back, every 10th pose of the 15 s before it: the
-  # failure's tail shows only the poses after the finish.
+  # The way to the first putting back, every 10th of the 570 poses before it (15 s at
+  # 26 ms frames): the failure's tail shows only the poses after the finish.
   echo "keyboard_race: the poses before the first putting back:"
   awk '/^pose / { p[++n] = $0; if (!at && $0 ~ / finished=0 / && $0 !~ / recoveries=0$/) at = n }
        END { for (i = at - 570; i <= at; i++) if (i > 0 && ((at - i) % 10 == 0 || at - i < 5)) print p[i] }' "$log"

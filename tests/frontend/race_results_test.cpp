@@ -196,12 +196,13 @@ TEST(RaceResultsOrder, TheFinishedRaceIsReadFromTheCarsAndTheRaceLength) {
 }
 
 // Every race of the career twice, with two draws of the opponents, one lap with the
-// player on the autopilot at 30 frames a second, run on by the race rules for the two seconds the race screen stays after the
-// player's finish, when the opponents still drive and count laps; then ranked as the
-// results screen ranks it. The opponents that crossed the line in an update before the
-// player's stand above it in that order, the place the race booked (and the
-// bookkeeping pays) is the player's row, and no lorry below it shows a quicker time,
-// nor a best lap for the lap it had not done when the player crossed.
+// player on the autopilot at 30 frames a second, run on by the race rules for the two
+// seconds the race screen stays after the player's finish, when the opponents still
+// drive and count laps; then ranked as the results screen ranks it. The opponents that
+// crossed the line in an update before the player's stand above it in that order, the
+// place the race booked (and the bookkeeping pays) is the player's row, and no lorry
+// below it shows a quicker time, nor a best lap for the lap it had not done when the
+// player crossed.
 TEST(RaceResultsRace, TheTableFollowsTheOrderTheLorriesCrossedTheLine) {
   const float frameSeconds = 1.0f / 30.0f;
   const int64_t finishScreenFrames = static_cast<int64_t>(kFinishScreenDelay / frameSeconds) + 1;
