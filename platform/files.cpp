@@ -15,6 +15,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/owner_rights.h"
+
 namespace platform {
 
 namespace {
@@ -22,36 +24,6 @@ namespace {
 bool Fail(std::string* why, const std::string& reason) {
   if (why) *why = reason;
   return false;
-}
-
-// Reads XDG_DOCUMENTS_DIR="$HOME/Docs" style lines; "" when absent.
-std::string XdgDocumentsDir(const std::string& home) {
-  const char* cfg = std::getenv("XDG_CONFIG_HOME");
-  const std::string file = (cfg && *cfg ? std::string(cfg) : home + "/.config") + "/user-dirs.dirs";
-  // Opened without waiting and read only when it is a plain file: a FIFO in its place
-  // would otherwise hold the start up for ever.
-  const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return "";
-  struct stat st;
-  FILE* f = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "r") : nullptr;
-  if (!f) {
-    close(fd);
-    return "";
-  }
-  char line[1024];
-  std::string result;
-  while (std::fgets(line, sizeof line, f)) {
-    const char* key = "XDG_DOCUMENTS_DIR=";
-    if (std::strncmp(line, key, std::strlen(key)) != 0) continue;
-    std::string v = line + std::strlen(key);
-    while (!v.empty() && (v.back() == '\n' || v.back() == '\r')) v.pop_back();
-    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-    if (v.compare(0, 5, "$HOME") == 0) v = home + v.substr(5);
-    // A relative or empty entry is not a usable folder.
-    if (!v.empty() && v[0] == '/') result = v;
-  }
-  std::fclose(f);
-  return result;
 }
 
 constexpr char kTemporaryMark[] = ".tmp-";
@@ -148,6 +120,22 @@ bool SyncFolderOf(const std::string& path, std::string* why) {
   return true;
 }
 
+// A folder that root has just made in a folder of root's (a player's folder of another
+// user's is made with that user's rights: see FolderOwnerRights) takes that folder's
+// group, and its group's bits on top of its own: in a HOME the player may write only
+// through its group (root:players 0775), a folder of root's own group and 0755 would
+// take no save of the player's again. Never through a link: one put in the new folder's
+// place meanwhile is left as it is.
+void GiveFolderLikeParent(const std::string& folder) {
+  struct stat parent, made;
+  if (stat(FolderOf(folder).c_str(), &parent) != 0) return;
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  if (fchown(fd, parent.st_uid, parent.st_gid) == 0 && fstat(fd, &made) == 0)
+    (void)!fchmod(fd, (made.st_mode & 07777) | (parent.st_mode & 0070));
+  close(fd);
+}
+
 // The text of the symbolic link at path; false when path is no link (errno EINVAL),
 // is not there, or cannot be read.
 bool ReadLinkText(const std::string& path, std::string* text) {
@@ -193,6 +181,62 @@ std::string ReadUpTo(int fd, size_t most, std::string* bytes) {
 // Why what a read found is no file to read.
 const char* NotAFileReason(const struct stat& st) {
   return S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "it is not a regular file";
+}
+
+// How many times a name that led to another regular file by the open than at the look (a
+// save renaming its file over it meanwhile) is looked at again.
+constexpr int kOpenTries = 4;
+
+// Opens the regular file `name` (in the folder open as dirFd, or AT_FDCWD) to read it,
+// without waiting and without taking it as a terminal; `flags` may add O_NOFOLLOW. The
+// name is looked at first, and only a regular file is opened: an open alone can act (a
+// FIFO's writer gets in, a serial line's modem lines change, some devices start work).
+// What was opened is judged again, since the look may be old by then: a FIFO swapped in
+// meanwhile is opened without being waited on and reported as no file. The descriptor,
+// with the status of what it opened in *st; else -1, and *found says why: kMissing
+// (nothing there, or a file where a folder on the way should be), kNotAFile (*st then
+// says what is there: a folder, a FIFO, a device, a socket, or a link under O_NOFOLLOW)
+// or kFailed, each with the reason in *why.
+int OpenRegularFileAt(int dirFd, const char* name, int flags, struct stat* st, FileRead* found,
+                      std::string* why) {
+  const int lookFlags = (flags & O_NOFOLLOW) ? AT_SYMLINK_NOFOLLOW : 0;
+  for (int tries = 0; tries < kOpenTries; ++tries) {
+    struct stat looked;
+    int fd = -1;
+    if (fstatat(dirFd, name, &looked, lookFlags) != 0 ||
+        (S_ISREG(looked.st_mode) &&
+         (fd = openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags)) < 0)) {
+      const int err = errno;
+      *why = std::strerror(err);
+      *found = err == ENOENT || err == ENOTDIR ? FileRead::kMissing : FileRead::kFailed;
+      return -1;
+    }
+    if (fd < 0) {
+      *st = looked;
+      *why = S_ISLNK(looked.st_mode) ? "it is a symbolic link" : NotAFileReason(looked);
+      *found = FileRead::kNotAFile;
+      return -1;
+    }
+    if (fstat(fd, st) != 0) {
+      *why = std::strerror(errno);
+      *found = FileRead::kFailed;
+      close(fd);
+      return -1;
+    }
+    if (S_ISREG(st->st_mode) && st->st_dev == looked.st_dev && st->st_ino == looked.st_ino) {
+      *found = FileRead::kRead;
+      return fd;
+    }
+    close(fd);
+    if (!S_ISREG(st->st_mode)) {
+      *why = NotAFileReason(*st);
+      *found = FileRead::kNotAFile;
+      return -1;
+    }
+  }
+  *why = "it was replaced again and again while it was being opened";
+  *found = FileRead::kFailed;
+  return -1;
 }
 
 // Gives the new file open as fd the owner, group and permission bits of the file `like`
@@ -425,6 +469,36 @@ bool KeepLink(const std::string& path, const std::string& target, KeptCopy* kept
   return CopyKept(path, aside, false, kept, why);
 }
 
+// More than any user-dirs.dirs holds: a longer file is read only this far.
+constexpr size_t kMostUserDirsBytes = 64 * 1024;
+
+// Reads XDG_DOCUMENTS_DIR="$HOME/Docs" style lines; "" when absent. Read with the rights
+// of the folder's owner, as the player's documents folder is made (see DocumentsFolder).
+std::string XdgDocumentsDir(const std::string& home) {
+  const char* cfg = std::getenv("XDG_CONFIG_HOME");
+  const std::string file = (cfg && *cfg ? std::string(cfg) : home + "/.config") + "/user-dirs.dirs";
+  std::string text;
+  {
+    const FolderOwnerRights rights(FolderOf(file));
+    if (ReadWholeFile(file, kMostUserDirsBytes, &text, nullptr) != FileRead::kRead) return "";
+  }
+  std::string result;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    const char* key = "XDG_DOCUMENTS_DIR=";
+    if (line.compare(0, std::strlen(key), key) != 0) continue;
+    std::string v = line.substr(std::strlen(key));
+    if (!v.empty() && v.back() == '\r') v.pop_back();
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+    if (v.compare(0, 5, "$HOME") == 0) v = home + v.substr(5);
+    // A relative or empty entry is not a usable folder.
+    if (!v.empty() && v[0] == '/') result = v;
+  }
+  return result;
+}
+
 }  // namespace
 
 std::string DocumentsFolder() {
@@ -432,6 +506,7 @@ std::string DocumentsFolder() {
   if (!home || !*home) return "";
   std::string dir = XdgDocumentsDir(home);
   if (dir.empty()) dir = std::string(home) + "/Documents";
+  const FolderOwnerRights rights(dir);
   MakeDirectories(dir);
   return dir;
 }
@@ -445,12 +520,7 @@ bool MakeDirectories(const std::string& path, std::string* why) {
     partial = path.substr(0, pos);
     if (partial.empty()) continue;
     if (mkdir(partial.c_str(), 0755) == 0) {
-      // A folder made by root (a start with sudo that keeps the player's HOME) belongs to
-      // whoever owns the folder it is made in, or the player could save nothing into it
-      // again. Never followed: a link put in its place meanwhile is changed itself.
-      struct stat parent;
-      if (geteuid() == 0 && stat(FolderOf(partial).c_str(), &parent) == 0)
-        (void)!fchownat(AT_FDCWD, partial.c_str(), parent.st_uid, parent.st_gid, AT_SYMLINK_NOFOLLOW);
+      if (FilesAsRoot()) GiveFolderLikeParent(partial);
     } else if (errno != EEXIST) {
       return Fail(why, partial + ": " + std::strerror(errno));
     }
@@ -467,10 +537,10 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size, std
   std::string tmp, reason;
   int lockFd = -1;
   // The new file keeps the owner, group and permission bits of the one it replaces: a
-  // player who made the file private keeps it so, and a save by root (run with the
-  // player's HOME) leaves it the player's. A link is looked through for them, to the file
-  // the player keeps elsewhere; nothing is written there. The file is made for its owner
-  // alone until it has them; a new one is the game user's, as the umask makes it.
+  // player who made the file private keeps it so. A link is looked through for them, to
+  // the file the player keeps elsewhere; nothing is written there. The file is made for
+  // its owner alone until it has them; a new one is the game user's, as the umask makes
+  // it.
   struct stat like;
   const bool replacesFile = stat(path.c_str(), &like) == 0 && S_ISREG(like.st_mode);
   auto fill = [data, size, replacesFile, &like](int fd) {
@@ -500,36 +570,15 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size, std
 
 FileRead ReadWholeFile(const std::string& path, size_t maxBytes, std::string* bytes, std::string* why) {
   bytes->clear();
-  // Opened without waiting, and judged by what was opened: a FIFO put at the name after a
-  // look would otherwise hold the start up for ever, and a terminal there must not become
-  // the game's.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   struct stat st;
-  if (fd < 0) {
-    const int err = errno;
-    if (why) *why = std::strerror(err);
-    // Nothing there, or a file where a folder on the way should be: nothing to read
-    // (the save that follows names what is in the way).
-    if (err == ENOENT || err == ENOTDIR) return FileRead::kMissing;
-    // A socket, or a device that refuses to be opened, is no file rather than a damaged one.
-    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-      if (why) *why = NotAFileReason(st);
-      return FileRead::kNotAFile;
-    }
-    return FileRead::kFailed;
-  }
-  std::string reason;
   FileRead result = FileRead::kRead;
-  if (fstat(fd, &st) != 0) {
-    reason = std::strerror(errno);
-    result = FileRead::kFailed;
-  } else if (!S_ISREG(st.st_mode)) {
-    reason = NotAFileReason(st);
-    result = FileRead::kNotAFile;
-  } else if (!(reason = ReadUpTo(fd, maxBytes + 1, bytes)).empty()) {
-    result = FileRead::kFailed;
+  std::string reason;
+  const int fd = OpenRegularFileAt(AT_FDCWD, path.c_str(), 0, &st, &result, &reason);
+  if (fd >= 0) {
+    reason = ReadUpTo(fd, maxBytes + 1, bytes);
+    if (!reason.empty()) result = FileRead::kFailed;
+    close(fd);
   }
-  close(fd);
   if (why && result != FileRead::kRead) *why = reason;
   return result;
 }
@@ -545,16 +594,14 @@ bool KeepDamagedFile(const std::string& path, const std::string* judged, KeptCop
   // Opened once, and everything after works on what was opened: another game saving
   // over the name meanwhile cannot slip its own file in as the damaged one. Never through
   // a link: one put there since the look is left for the next start.
-  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  const int openErr = errno;
   struct stat st;
-  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-    close(fd);
-    return Fail(why, "it is not a regular file");
-  }
-  if (fd < 0 && openErr == ELOOP) return Fail(why, "it changed while it was being read");
+  FileRead found = FileRead::kRead;
+  std::string openWhy;
+  const int fd = OpenRegularFileAt(AT_FDCWD, path.c_str(), O_NOFOLLOW, &st, &found, &openWhy);
+  if (found == FileRead::kNotAFile)
+    return Fail(why, S_ISLNK(st.st_mode) ? "it changed while it was being read" : "it is not a regular file");
   // A file that cannot be read is kept by its name alone.
-  if (fd < 0 && judged) return Fail(why, std::strerror(openErr));
+  if (fd < 0 && judged) return Fail(why, openWhy);
   if (fd < 0 && lstat(path.c_str(), &st) != 0) return Fail(why, std::strerror(errno));
   if (fd < 0 && !S_ISREG(st.st_mode)) return Fail(why, "it is not a regular file");
   // Another game started at the same time may have saved its repair over the name since
@@ -563,7 +610,10 @@ bool KeepDamagedFile(const std::string& path, const std::string* judged, KeptCop
   auto holds = [&](int dirFd, const char* name, const struct stat& copy) {
     if (!S_ISREG(copy.st_mode)) return false;
     if (!changed && copy.st_dev == st.st_dev && copy.st_ino == st.st_ino) return true;
-    const int copyFd = openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat opened;
+    FileRead copyFound;
+    std::string ignored;
+    const int copyFd = OpenRegularFileAt(dirFd, name, O_NOFOLLOW, &opened, &copyFound, &ignored);
     if (copyFd < 0) return false;
     const bool same = changed ? static_cast<size_t>(copy.st_size) == judged->size() && BeginsWith(copyFd, *judged)
                               : fd >= 0 && copy.st_size == st.st_size && SameBytes(fd, copyFd, st.st_size);
@@ -622,16 +672,13 @@ bool RemoveLeftoverTemporaryFiles(const std::string& path, std::string* why) {
     // Only a plain file is ours: a link, a FIFO or a folder under such a name was put
     // there by someone else, and nothing is followed to find out what it is.
     struct stat st;
-    if (fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-    const int fd = openat(dirFd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    FileRead found;
+    std::string ignored;
+    const int fd = OpenRegularFileAt(dirFd, e->d_name, O_NOFOLLOW, &st, &found, &ignored);
     if (fd < 0) continue;
-    struct stat opened;
-    // The name may have been given to another file since the look; and a file still
-    // locked belongs to a write going on in another running game.
-    const bool same = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_ino == st.st_ino &&
-                      opened.st_dev == st.st_dev;
-    const bool alive = same && flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    if (same && !alive && unlinkat(dirFd, e->d_name, 0) != 0 && errno != ENOENT) {
+    // A file still locked belongs to a write going on in another running game.
+    const bool alive = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (!alive && unlinkat(dirFd, e->d_name, 0) != 0 && errno != ENOENT) {
       if (ok) Fail(why, folder + "/" + e->d_name + ": " + std::strerror(errno));
       ok = false;
     }

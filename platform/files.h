@@ -10,9 +10,10 @@ namespace platform {
 // $HOME/Documents; created when missing. Empty when there is no HOME at all.
 std::string DocumentsFolder();
 
-// mkdir -p; true when the folder exists afterwards. A folder that root makes belongs to
-// the owner and group of the folder it is made in. On failure `why` (when given) says
-// which part of the path is in the way and how.
+// mkdir -p; true when the folder exists afterwards. A folder made with root's file
+// rights takes the owner and group of the folder it is made in, and that group's bits
+// on top of its own (see FolderOwnerRights for the player's folders of another user's).
+// On failure `why` (when given) says which part of the path is in the way and how.
 bool MakeDirectories(const std::string& path, std::string* why = nullptr);
 
 // Writes the bytes to a temporary file beside path (path.tmp-XXXXXXXX, eight hex
@@ -46,10 +47,12 @@ bool RemoveLeftoverTemporaryFiles(const std::string& path, std::string* why);
 enum class FileRead { kRead, kMissing, kNotAFile, kFailed };
 
 // Reads at most maxBytes + 1 bytes of the file at path (so a file longer than any
-// valid one shows as longer), following links. The name is opened without waiting and
-// what was opened is judged, so a FIFO there, even one swapped in at the last moment,
-// never holds the read. kMissing when nothing is there, kNotAFile for a folder, FIFO or
-// device, kFailed for a file that cannot be read; the reason goes to `why` for each.
+// valid one shows as longer), following links. The name is looked at first and only a
+// regular file is opened, without waiting: a folder, a FIFO, a device or a socket there
+// or behind a link is never opened. What was opened is judged again (still a regular
+// file, the same one), so a FIFO swapped in at the last moment never holds the read.
+// kMissing when nothing is there, kNotAFile for a folder, FIFO or device, kFailed for a
+// file that cannot be read; the reason goes to `why` for each.
 FileRead ReadWholeFile(const std::string& path, size_t maxBytes, std::string* bytes, std::string* why);
 
 // Whether path names a symbolic link (the name itself, not followed).

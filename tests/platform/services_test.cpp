@@ -3,13 +3,18 @@
 
 #include <SDL2/SDL.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
+#include <fcntl.h>
+#include <new>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -244,9 +249,14 @@ TEST_F(ScratchHome, AFileReachedFromElsewhereIsKeptWithoutAnotherNameOrReader) {
   EXPECT_EQ(lstatOf(outside).st_nlink, 2u);
 }
 
+// How long a test of a race between processes waits for the race to show: a busy
+// machine may leave a process unrun for a while.
+constexpr auto kRaceBound = std::chrono::seconds(60);
+
 // A read never waits on a FIFO: one at the name, or at the end of a link, is reported as
 // no file; and one that another process swaps in at the name over and over, between any
-// two steps of the read, never holds it either.
+// two steps of the read, never holds it either. The reads go on until both a file and a
+// FIFO were seen at the name, within kRaceBound.
 TEST_F(ScratchHome, AReadIsNeverHeldByAFifo) {
   const std::string name = dir_ + "/career.inf", file = dir_ + "/file", fifo = dir_ + "/fifo";
   const std::string linked = dir_ + "/link", swap = dir_ + "/swap";
@@ -265,18 +275,20 @@ TEST_F(ScratchHome, AReadIsNeverHeldByAFifo) {
   constexpr int kHeld = 90, kWrongResult = 91, kNoSwapSeen = 92;
   const pid_t reader = fork();
   if (reader == 0) {
-    alarm(5);  // a read held by a FIFO ends here
     std::string bytes, why;
+    alarm(10);  // a read held by a FIFO ends here
     if (ReadWholeFile(fifo, 100, &bytes, &why) != FileRead::kNotAFile) _exit(kWrongResult);
     if (ReadWholeFile(linked, 100, &bytes, &why) != FileRead::kNotAFile) _exit(kWrongResult);
-    int files = 0, fifos = 0;
-    for (int i = 0; i < 20000; ++i) {
+    const auto until = std::chrono::steady_clock::now() + kRaceBound;
+    for (int files = 0, fifos = 0; files == 0 || fifos == 0;) {
+      if (std::chrono::steady_clock::now() > until) _exit(kNoSwapSeen);
+      alarm(10);
       const FileRead read = ReadWholeFile(name, 100, &bytes, &why);
       if (read == FileRead::kRead && bytes == "career") ++files;
       else if (read == FileRead::kNotAFile) ++fifos;
       else _exit(kWrongResult);
     }
-    _exit(files > 0 && fifos > 0 ? 0 : kNoSwapSeen);
+    _exit(0);
   }
   int status = 0;
   waitpid(reader, &status, 0);
@@ -285,8 +297,64 @@ TEST_F(ScratchHome, AReadIsNeverHeldByAFifo) {
   const int result = WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status) == SIGALRM ? kHeld : -1;
   EXPECT_NE(result, kHeld) << "a read waited on the FIFO";
   EXPECT_NE(result, kWrongResult) << "a read took the FIFO for a file, or a file for nothing";
-  EXPECT_NE(result, kNoSwapSeen) << "the swaps never showed: the race was not run";
+  EXPECT_NE(result, kNoSwapSeen) << "the swaps never showed within the bound: the race was not run";
   EXPECT_EQ(result, 0);
+}
+
+// A read opens nothing but a regular file: a FIFO at the name or behind a link is only
+// looked at. A writer that opens the FIFO without waiting gets in only while a reader
+// has it open, so none may while another process reads it over and over.
+TEST_F(ScratchHome, AReadNeverOpensAFifo) {
+  const std::string fifo = dir_ + "/fifo", linked = dir_ + "/career.inf";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  ASSERT_EQ(symlink(fifo.c_str(), linked.c_str()), 0);
+  void* shared = mmap(nullptr, sizeof(std::atomic<long>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(shared, MAP_FAILED);
+  auto* reads = new (shared) std::atomic<long>(0);
+  std::fflush(stdout);
+  const pid_t reader = fork();
+  if (reader == 0) {
+    std::string bytes, why;
+    for (;;) {
+      alarm(10);  // a read held by a FIFO ends here
+      if (ReadWholeFile(linked, 100, &bytes, &why) != FileRead::kNotAFile) _exit(1);
+      if (ReadWholeFile(fifo, 100, &bytes, &why) != FileRead::kNotAFile) _exit(1);
+      reads->fetch_add(1);
+    }
+  }
+  // Tries are counted from the reader's first reads on, until both sides have done
+  // enough for a fault to show (before, two tries in five got in) or the bound passes.
+  constexpr long kEnough = 20000;
+  long tries = 0, entered = 0, readsAtStart = -1;
+  const auto until = std::chrono::steady_clock::now() + kRaceBound;
+  bool readerEnded = false;
+  while (std::chrono::steady_clock::now() < until) {
+    if (readsAtStart < 0) {
+      if (reads->load() > 0) readsAtStart = reads->load();
+      if (waitpid(reader, nullptr, WNOHANG) != 0) readerEnded = true;
+      if (readerEnded) break;
+      continue;
+    }
+    const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      ++entered;
+      close(fd);
+    }
+    if (++tries % 1000 == 0 && waitpid(reader, nullptr, WNOHANG) != 0) {
+      readerEnded = true;
+      break;
+    }
+    if (tries >= kEnough && reads->load() - readsAtStart >= kEnough) break;
+  }
+  const long readsDone = readsAtStart < 0 ? 0 : reads->load() - readsAtStart;
+  if (!readerEnded) {
+    kill(reader, SIGKILL);
+    waitpid(reader, nullptr, 0);
+  }
+  munmap(shared, sizeof(std::atomic<long>));
+  EXPECT_FALSE(readerEnded) << "a read took a FIFO for a file, or waited on it";
+  EXPECT_EQ(entered, 0) << "of " << tries << " tries while " << readsDone << " reads ran";
+  EXPECT_GE(readsDone, kEnough) << "the reads did not run within the bound: the race was not run";
 }
 
 TEST(RuntimeRand, FollowsTheRuntimeRecurrencePerThread) {
