@@ -6,6 +6,7 @@
 
 #include "app/settings.h"
 #include "platform/files.h"
+#include "platform/owner_rights.h"
 
 namespace {
 
@@ -31,9 +32,15 @@ bool IsHeld(const std::string& path) {
   return false;
 }
 
+// The folder a player's file is in: every step on the file is taken with the rights of
+// the folder's owner, so that a game run as root leaves the player's folder as the
+// player's own start would (platform::FolderOwnerRights).
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
 }  // namespace
 
 bool ReadPlayerFile(const char* name, const std::string& path, size_t maxBytes, std::string* bytes) {
+  const platform::FolderOwnerRights rights(FolderOf(path));
   std::string why;
   const platform::FileRead read = platform::ReadWholeFile(path, maxBytes, bytes, &why);
   // A link to nothing that can be read now (a drive not mounted, a FIFO, a folder) is the
@@ -61,6 +68,7 @@ bool ReadPlayerFile(const char* name, const std::string& path, size_t maxBytes, 
 
 void SetAsideDamaged(const char* name, const std::string& path, const std::string* judged, const std::string& why,
                      const char* instead) {
+  const platform::FolderOwnerRights rights(FolderOf(path));
   std::string keepWhy;
   platform::KeptCopy kept;
   if (platform::KeepDamagedFile(path, judged, &kept, &keepWhy)) {
@@ -89,7 +97,8 @@ bool SavePlayerFile(const char* name, const void* data, size_t size) {
     std::fflush(stdout);
     return false;
   }
-  const std::string folder = path.substr(0, path.rfind('/'));
+  const std::string folder = FolderOf(path);
+  const platform::FolderOwnerRights rights(folder);
   std::string why, link;
   const bool ok = platform::MakeDirectories(folder, &why) && platform::WriteFileAtomic(path, data, size, &why, &link);
   // The player may have put the file elsewhere on purpose: the link is gone now, and what
@@ -110,6 +119,7 @@ void RemoveLeftoverSaves() {
   for (const char* name : kPlayerFileNames) {
     const std::string path = UserFilePath(name, false);
     if (path.empty()) continue;
+    const platform::FolderOwnerRights rights(FolderOf(path));
     std::string why;
     if (!platform::RemoveLeftoverTemporaryFiles(path, &why)) {
       std::printf("%s: a leftover temporary save cannot be removed: %s\n", name, why.c_str());

@@ -1,7 +1,9 @@
 // The player's two files (menu.inf and career.inf): what happens when one cannot be
 // read, cannot be used or cannot be written. A player's file is never replaced
 // without its old bytes kept beside it, and no failure passes without a line naming
-// the file and the reason.
+// the file and the reason. Each step is taken with the file rights of the folder's
+// owner (platform::FolderOwnerRights), so a start as root leaves a player's folder as
+// the player's own start would.
 #pragma once
 
 #include <cstddef>
@@ -31,8 +33,7 @@ void SetAsideDamaged(const char* name, const std::string& path, const std::strin
 // Writes a player's file atomically into the user's folder (made when missing). On
 // failure, or for a file that could not be set aside, a line names the file and the
 // reason, and the result is false. The file keeps the owner and group of the one it
-// replaces where the game may give them (so a start as root leaves the player's files
-// the player's), and its permission bits without setuid, setgid or sticky, always
+// replaces where the game may give them, and its permission bits without setuid, setgid or sticky, always
 // readable and writable by its owner; see platform::WriteFileAtomic. A symbolic link in
 // the file's place is replaced by the file, which takes those of the file the link led
 // to; nothing is written through the link, and a line names where it led.

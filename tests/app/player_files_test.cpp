@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -28,6 +29,7 @@
 #include "app/settings.h"
 #include "frontend/screens.h"
 #include "platform/files.h"
+#include "platform/owner_rights.h"
 #include "tests/app/temp_home.h"
 
 namespace {
@@ -69,16 +71,13 @@ constexpr int kCannotDropRoot = 90;
 constexpr int kFolderStillWritable = 91;
 constexpr uid_t kNobody = 65534;
 
-// Runs the game code of `steps` in a child process as "nobody" when the test runs as
-// root (modes and protected links do not hold root back), to whom the throw-away home is
-// given first; otherwise as the test's own user. `prepare` runs in the child before it
-// gives up root.
-ChildRun RunAsNobody(const std::string& home, const std::function<void()>& prepare,
-                     const std::function<void()>& steps) {
+// Runs the game code of `steps` in a child process as user `uid`, of primary group `gid`
+// and the groups `groups`, when the test runs as root (modes and protected links do not
+// hold root back); otherwise as the test's own user. `prepare` runs in the child before
+// it gives up root.
+ChildRun RunAs(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std::function<void()>& prepare,
+               const std::function<void()>& steps) {
   const bool root = geteuid() == 0;
-  if (root) {
-    EXPECT_EQ(system(("chown -R 65534:65534 '" + home + "'").c_str()), 0);
-  }
   int pipeFds[2];
   ChildRun run;
   if (pipe(pipeFds) != 0) return run;
@@ -87,7 +86,8 @@ ChildRun RunAsNobody(const std::string& home, const std::function<void()>& prepa
   if (pid == 0) {
     close(pipeFds[0]);
     prepare();
-    if (root && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(kCannotDropRoot);
+    if (root && (setgroups(groups.size(), groups.data()) != 0 || setgid(gid) != 0 || setuid(uid) != 0))
+      _exit(kCannotDropRoot);
     dup2(pipeFds[1], STDOUT_FILENO);
     steps();
     std::fflush(stdout);
@@ -102,6 +102,15 @@ ChildRun RunAsNobody(const std::string& home, const std::function<void()>& prepa
   waitpid(pid, &status, 0);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return run;
+}
+
+// RunAs "nobody", to whom the throw-away home is given first when the test runs as root.
+ChildRun RunAsNobody(const std::string& home, const std::function<void()>& prepare,
+                     const std::function<void()>& steps) {
+  if (geteuid() == 0) {
+    EXPECT_EQ(system(("chown -R 65534:65534 '" + home + "'").c_str()), 0);
+  }
+  return RunAs(kNobody, kNobody, {}, prepare, steps);
 }
 
 // RunAsNobody with `folder` read-only for the child; steps may make it writable again.
@@ -446,6 +455,9 @@ TEST_F(PlayerFiles, ADamagedFileStaysAtItsNameUntilItsRepairIsSaved) {
     for (const char* cut : {"a full disk", "kept", "written"}) {
       SCOPED_TRACE(std::string(file.name) + ", cut by " + cut);
       ASSERT_EQ(system("rm -f Documents/Kelvamor/*"), 0);
+      // The kills below are starts in a folder of the test's own user: the full disk's
+      // child was given the home.
+      ASSERT_EQ(system("chown -R \"$(id -u):$(id -g)\" ."), 0);
       WriteAll(file.path, file.damaged);
       const std::string aside = file.path + ".damaged";
       if (std::strcmp(cut, "a full disk") == 0) {
@@ -538,65 +550,104 @@ std::tuple<uid_t, gid_t, mode_t> OwnerOf(const std::string& path) {
   return {st.st_uid, st.st_gid, st.st_mode & 07777};
 }
 
-// The game run as root with the player's HOME (as sudo may leave it) saves over the
-// player's private files, the files themselves or through links to them, and leaves
-// them the player's: owner, group and bits, so that the player's next start reads them.
-TEST_F(PlayerFiles, ASaveByRootLeavesThePlayersFilesThePlayers) {
-  if (geteuid() != 0) GTEST_SKIP() << "only root saves over a file another user owns";
-  ASSERT_EQ(mkdir("elsewhere", 0755), 0);
-  const std::tuple<uid_t, gid_t, mode_t> players{kNobody, kOtherGroup, 0600};
-  for (const bool linked : {false, true}) {
-    SCOPED_TRACE(linked ? "through links to the files" : "the files themselves");
-    ASSERT_EQ(system("rm -f Documents/Kelvamor/* elsewhere/*"), 0);
-    const std::tuple<std::string, std::string, std::vector<unsigned char>> files[] = {
-        {Menu(), "menu.inf", SettingsBytes(shippedSettings_)}, {CareerFile(), "career.inf", PlayedCareer()}};
-    for (const auto& [path, name, bytes] : files) {
-      const std::string file = linked ? home_.path() + "/elsewhere/" + name : path;
-      WriteAll(file, bytes);
-      ASSERT_EQ(chown(file.c_str(), kNobody, kOtherGroup), 0);
-      ASSERT_EQ(chmod(file.c_str(), 0600), 0);
-      if (linked) {
-        ASSERT_EQ(symlink(file.c_str(), path.c_str()), 0);
-      }
-    }
+// The names in folder, and folder itself, whose owner is not uid (a link not followed).
+std::vector<std::string> NotOwnedBy(const std::string& folder, uid_t uid) {
+  std::vector<std::string> names;
+  for (const std::string& name : FolderNames(folder)) names.push_back(folder + "/" + name);
+  names.push_back(folder);
+  std::vector<std::string> others;
+  for (const std::string& path : names) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || st.st_uid != uid) others.push_back(path);
+  }
+  return others;
+}
+
+// A start as root with the player's HOME (as sudo may leave it) leaves the player's
+// folder as the player's own start would: what it makes or saves there is the player's,
+// a file behind a link that the player could not read is not read for the player but
+// kept as a link, and the player's next start reads and saves both files. A first start
+// makes the folders and files the player's; in a HOME of root's that the player may
+// write only through its group, the folders take the group and its write.
+TEST_F(PlayerFiles, AStartAsRootLeavesThePlayersFolderAsThePlayersOwnStartWould) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root starts in a folder of another user's";
+  const passwd* nobody = getpwuid(kNobody);
+  if (!nobody) GTEST_SKIP() << "no user " << kNobody << " here";
+  const gid_t nobodysGroup = nobody->pw_gid;
+  const std::string home = home_.path(), menu = Menu(), career = CareerFile();
+  // The player's own next start: both files read as they are, and saved again.
+  auto playersStart = [](gid_t group) {
+    return RunAs(kNobody, kNobody, {group}, [] {}, [] {
+      const bool settings = LoadSettings();
+      const bool loaded = LoadCareer();
+      std::printf("LoadSettings: %d, LoadCareer: %d, cash %g\n", settings ? 1 : 0, loaded ? 1 : 0,
+                  static_cast<double>(Career.Cash));
+    });
+  };
+  auto rootsStart = [] {
     testing::internal::CaptureStdout();
     EXPECT_TRUE(LoadSettings());
     EXPECT_TRUE(LoadCareer());
-    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(platform::FilesAsRoot()) << "the start gave root's rights back";
+    return testing::internal::GetCapturedStdout();
+  };
+
+  {
+    SCOPED_TRACE("a first start");
+    ASSERT_EQ(system("rm -rf Documents"), 0);
+    ASSERT_EQ(chown(home.c_str(), kNobody, nobodysGroup), 0);
+    const std::string log = rootsStart();
     SCOPED_TRACE(log);
-    EXPECT_EQ(OwnerOf(Menu()), players);
-    EXPECT_EQ(OwnerOf(CareerFile()), players);
-
-    // The player's next start, the folders given to the player and the files as the save
-    // left them.
-    const std::string menu = Menu(), career = CareerFile();
-    const auto savedMenu = OwnerOf(menu), savedCareer = OwnerOf(career);
-    auto asSaved = [&] {
-      (void)!chown(menu.c_str(), std::get<0>(savedMenu), std::get<1>(savedMenu));
-      (void)!chown(career.c_str(), std::get<0>(savedCareer), std::get<1>(savedCareer));
-    };
-    const ChildRun run = RunAsNobody(home_.path(), asSaved, [] {
-      std::printf("LoadSettings: %d\n", LoadSettings() ? 1 : 0);
-      const bool loaded = LoadCareer();
-      std::printf("LoadCareer: %d, cash %g\n", loaded ? 1 : 0, static_cast<double>(Career.Cash));
-    });
+    EXPECT_EQ(NotOwnedBy(Folder(), kNobody), std::vector<std::string>{});
+    EXPECT_EQ(NotOwnedBy(home + "/Documents", kNobody), std::vector<std::string>{});
+    EXPECT_EQ(std::get<1>(OwnerOf(career)), nobodysGroup);
+    const ChildRun run = playersStart(nobodysGroup);
     if (run.status == kCannotDropRoot) GTEST_SKIP() << CannotMakeReadOnly(run);
-    SCOPED_TRACE(run.out);
-    EXPECT_NE(run.out.find("LoadSettings: 1\nLoadCareer: 1, cash 4500\n"), std::string::npos);
-    EXPECT_EQ(run.out.find("cannot be read"), std::string::npos);
+    EXPECT_EQ(run.out, "LoadSettings: 1, LoadCareer: 1, cash 10000\n");
   }
-
-  // A first start as root makes the folders: they are the player's, who owns the home.
-  ASSERT_EQ(system("rm -rf Documents elsewhere"), 0);
-  ASSERT_EQ(chown(home_.path().c_str(), kNobody, kOtherGroup), 0);
-  testing::internal::CaptureStdout();
-  EXPECT_TRUE(LoadCareer());
-  testing::internal::GetCapturedStdout();
-  for (const std::string& folder : {home_.path() + "/Documents", Folder()}) {
-    struct stat st {};
-    ASSERT_EQ(lstat(folder.c_str(), &st), 0) << folder;
-    EXPECT_EQ(st.st_uid, kNobody) << folder;
-    EXPECT_EQ(st.st_gid, kOtherGroup) << folder;
+  {
+    SCOPED_TRACE("links to root's private files, a career and another file");
+    ASSERT_EQ(system("mkdir -p elsewhere && rm -f Documents/Kelvamor/*"), 0);
+    const std::string rootsCareer = home + "/elsewhere/career.inf", rootsOther = home + "/elsewhere/notes";
+    WriteAll(rootsCareer, PlayedCareer());
+    WriteAll(rootsOther, Text("root's own notes"));
+    for (const std::string& file : {rootsCareer, rootsOther}) ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+    ASSERT_EQ(symlink(rootsCareer.c_str(), career.c_str()), 0);
+    ASSERT_EQ(symlink(rootsOther.c_str(), menu.c_str()), 0);
+    ASSERT_EQ(lchown(career.c_str(), kNobody, nobodysGroup), 0);
+    ASSERT_EQ(lchown(menu.c_str(), kNobody, nobodysGroup), 0);
+    const std::string log = rootsStart();
+    SCOPED_TRACE(log);
+    EXPECT_EQ(Career.Cash, 10000.0f) << "root's career was read for the player";
+    for (const auto& [path, target] : {std::pair{career, rootsCareer}, std::pair{menu, rootsOther}}) {
+      EXPECT_NE(log.find(path + " cannot be read (Permission denied); kept as " + path + ".damaged, "),
+                std::string::npos);
+      char text[256] = {};
+      EXPECT_GT(readlink((path + ".damaged").c_str(), text, sizeof text - 1), 0);
+      EXPECT_EQ(text, target);
+      EXPECT_EQ(OwnerOf(target), std::make_tuple(0u, 0u, 0600u)) << "root's file, untouched";
+    }
+    EXPECT_EQ(ReadAll(rootsCareer), PlayedCareer());
+    EXPECT_EQ(ReadAll(rootsOther), Text("root's own notes"));
+    EXPECT_EQ(NotOwnedBy(Folder(), kNobody), std::vector<std::string>{});
+    const ChildRun run = playersStart(nobodysGroup);
+    EXPECT_EQ(run.out, "LoadSettings: 1, LoadCareer: 1, cash 10000\n");
+  }
+  {
+    SCOPED_TRACE("a first start in root's HOME that the player's group may write");
+    ASSERT_EQ(system("rm -rf Documents elsewhere"), 0);
+    ASSERT_EQ(chown(home.c_str(), 0, kOtherGroup), 0);
+    ASSERT_EQ(chmod(home.c_str(), 0775), 0);
+    const std::string log = rootsStart();
+    SCOPED_TRACE(log);
+    for (const std::string& folder : {home + "/Documents", Folder()}) {
+      struct stat st {};
+      ASSERT_EQ(lstat(folder.c_str(), &st), 0) << folder;
+      EXPECT_EQ(st.st_gid, kOtherGroup) << folder;
+      EXPECT_EQ(st.st_mode & 0070, 0070u) << folder;
+    }
+    const ChildRun run = playersStart(kOtherGroup);
+    EXPECT_EQ(run.out, "LoadSettings: 1, LoadCareer: 1, cash 10000\n");
   }
 }
 
