@@ -11,6 +11,7 @@
 #include "frontend/race_results.h"
 #include "race/autopilot.h"
 #include "race/physics_world.h"
+#include "race/race_rules.h"
 #include "race/race_status.h"
 #include "race/waypoints.h"
 #include "tools/race_sim/race_session.h"
@@ -280,6 +281,80 @@ TEST(RaceResultsRace, TheTableFollowsTheOrderTheLorriesCrossedTheLine) {
   EXPECT_GT(lostToProgress, 0);
   std::printf("crossed during the finish screen %d, within 0.1 s before the player %d, progress place short %d\n",
               crossedDuringFinish, crossedJustBefore, lostToProgress);
+}
+
+// One lap of race 1, whose last waypoints run straight onto the line, the lorries put
+// on that straight by hand: opponent 1 already within the line's reach, the player and
+// opponent 2 side by side just short of it at one speed, opponent 3 far back. Opponent
+// 1 crosses an update before the player yet measures less progress (an opponent gains
+// none near the line until its new lap counts); opponent 2 crosses in the player's own
+// update, and the opponents are updated after the player. The place is booked by the
+// order of crossing, and that tie is the player's.
+TEST(RaceResultsRace, CrossingOrderBooksThePlaceAndATieInThePlayersUpdateGoesToThePlayer) {
+  RaceSessionOptions options;
+  options.race = 1;
+  options.frameSeconds = 1.0f / 30.0f;
+  ASSERT_TRUE(OpenRaceSession(options));
+  RaceStatus.RaceLaps.store(1);
+  RunCountdown();
+  const int32_t last = WaypointLastIndex;
+  const Waypoint& line = WaypointTable[0];
+  neVector3 d = neV3(line.x - WaypointTable[last].x, 0.0f, line.z - WaypointTable[last].z);
+  d.Normalize();
+  const neVector3 side = neV3(d.z, 0.0f, -d.x);
+  // Short of the line by 1.2 units more than the reach: the first step's 2.1 units take
+  // the pair inside it.
+  const float back[kRaceCarCount] = {23.5f, 8.0f, 23.5f, 60.0f};
+  const float lane[kRaceCarCount] = {3.0f, 0.0f, -3.0f, 0.0f};
+  const float speed[kRaceCarCount] = {30.0f, 30.0f, 30.0f, 0.0f};
+  constexpr float kLift = 0.45f;  // as high over the path as the start grid stands them
+  // The lap so far; the opponents near the line at the most their measure shows there.
+  const float measured[kRaceCarCount] = {ProgressMeasure(last - 3, 1.0f, 1), ProgressMeasure(last - 1, 1.0f, 1),
+                                         ProgressMeasure(last - 1, 1.0f, 1), ProgressMeasure(last - 9, 1.0f, 1)};
+  for (int i = 0; i < kRaceCarCount; ++i) {
+    CSampleCar& car = RaceCars[i];
+    ASSERT_NE(car.body, nullptr);
+    car.lap = 1;
+    car.nextCheckpoint = 0;
+    car.progress = measured[i];
+    car.progressWaypoint = last - 3;
+    car.ai.targetWaypoint = i == 3 ? last - 8 : 0;
+    car.ai.lookAheadWaypoint = car.ai.targetWaypoint + 1;
+    car.body->SetPosition(neV3(line.x - back[i] * d.x + lane[i] * side.x, line.y + kLift,
+                               line.z - back[i] * d.z + lane[i] * side.z));
+    car.body->SetRotation(FacingRotation(d));
+    car.body->SetVelocity(neV3(speed[i] * d.x, 0.0f, speed[i] * d.z));
+    car.body->SetAngularMomentum(neV3(0.0f, 0.0f, 0.0f));
+  }
+  RaceControls = DriverControlState{};  // the player coasts
+  int crossed[kRaceCarCount] = {-1, -1, -1, -1};  // the update each crossed the line in
+  for (int f = 0; f < 6; ++f) {
+    StepRaceFrame();
+    if (crossed[0] < 0 && RaceStatus.PlayerFinished.load()) crossed[0] = f;
+    for (int i = 1; i < kRaceCarCount; ++i)
+      if (crossed[i] < 0 && RaceCars[i].lap > 1) crossed[i] = f;
+  }
+  // The race did what the case is for.
+  EXPECT_EQ(crossed[1], 0) << "opponent 1 crosses first";
+  EXPECT_EQ(crossed[0], 1) << "the player an update later";
+  EXPECT_EQ(crossed[2], crossed[0]) << "opponent 2 in the player's own update";
+  EXPECT_EQ(crossed[3], -1);
+  const float others[3] = {RaceCars[1].progress, RaceCars[2].progress, RaceCars[3].progress};
+  EXPECT_LT(RaceCars[1].progress, RaceCars[0].progress);
+  EXPECT_EQ(PlayerPlace(RaceCars[0].progress, others), 1) << "the progress measure would rank the player first";
+
+  TakeCarRowsForRender();
+  EXPECT_EQ(RenderCarRows[0].place, 2) << "the place booked and paid";
+  const RaceResults r = RankFinishedRace();
+  EXPECT_EQ(r.playerPlace, 2);
+  const int32_t order[kRaceCarCount] = {1, 0, 2, 3};
+  for (int k = 0; k < kRaceCarCount; ++k) {
+    EXPECT_EQ(r.rows[k].car, order[k]) << "row " << k;
+    EXPECT_EQ(r.rows[k].finished, k < 2) << "row " << k;
+  }
+  CloseRaceSession();
+  for (CSampleCar& car : RaceCars) car.ClearRaceState();
+  RaceStatus.RaceLaps.store(kRaceLaps);
 }
 
 }  // namespace
