@@ -33,10 +33,11 @@ void SetAsideDamaged(const char* name, const std::string& path, const std::strin
 // Writes a player's file atomically into the user's folder (made when missing). On
 // failure, or for a file that could not be set aside, a line names the file and the
 // reason, and the result is false. The file keeps the owner and group of the one it
-// replaces where the game may give them, and its permission bits without setuid, setgid or sticky, always
-// readable and writable by its owner; see platform::WriteFileAtomic. A symbolic link in
-// the file's place is replaced by the file, which takes those of the file the link led
-// to; nothing is written through the link, and a line names where it led.
+// replaces where the game may give them, and its permission bits without setuid, setgid
+// or sticky, always readable and writable by its owner; see platform::WriteFileAtomic. A
+// symbolic link in the file's place is replaced by the file, which takes those of the
+// file the link led to; nothing is written through the link, and a line names where it
+// led.
 bool SavePlayerFile(const char* name, const void* data, size_t size);
 
 // Removes the temporary files that saves cut short (a kill, a power loss) left beside

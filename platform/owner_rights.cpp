@@ -23,8 +23,8 @@ constexpr uid_t kAskOnly = static_cast<uid_t>(-1);  // setfsuid/setfsgid change 
 bool NearestFolder(std::string path, struct stat* st) {
   for (;;) {
     if (stat(path.c_str(), st) == 0 && S_ISDIR(st->st_mode)) return true;
-    const size_t slash = path.rfind('/');
     if (path == "/" || path == "." || path.empty()) return false;
+    const size_t slash = path.rfind('/');
     path = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   }
 }
@@ -71,20 +71,20 @@ FolderOwnerRights::FolderOwnerRights(const std::string& folder) {
   oldUser_ = static_cast<uid_t>(setfsuid(st.st_uid));
   taken_ = true;
   // setfsuid and setfsgid say what was, not whether the change took.
-  if (static_cast<uid_t>(setfsuid(kAskOnly)) != st.st_uid || static_cast<gid_t>(setfsgid(kAskOnly)) != primary) {
-    setfsuid(oldUser_);
-    setfsgid(oldGroup_);
-    SetThreadGroups(oldGroups_);
-    taken_ = false;
-  }
+  if (static_cast<uid_t>(setfsuid(kAskOnly)) != st.st_uid || static_cast<gid_t>(setfsgid(kAskOnly)) != primary)
+    GiveBack();
 }
 
 FolderOwnerRights::~FolderOwnerRights() {
   --t_rightsDepth;
-  if (!taken_) return;
+  if (taken_) GiveBack();
+}
+
+void FolderOwnerRights::GiveBack() {
   setfsuid(oldUser_);
   setfsgid(oldGroup_);
   SetThreadGroups(oldGroups_);
+  taken_ = false;
 }
 
 bool FilesAsRoot() { return setfsuid(kAskOnly) == 0; }

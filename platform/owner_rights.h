@@ -23,10 +23,9 @@ class FolderOwnerRights {
   FolderOwnerRights(const FolderOwnerRights&) = delete;
   FolderOwnerRights& operator=(const FolderOwnerRights&) = delete;
 
-  // Whether this one took the owner's rights.
-  bool taken() const { return taken_; }
-
  private:
+  void GiveBack();
+
   bool taken_ = false;
   uid_t oldUser_ = 0;
   gid_t oldGroup_ = 0;
